@@ -1,0 +1,69 @@
+#include "client_commands.h"
+
+#include "hex_codec.h"
+#include "server_lines.h"
+
+namespace
+{
+#ifdef __WINDOWS__
+const char* const kNativeLineEnd = "\r\n";
+#else
+const char* const kNativeLineEnd = "\n";
+#endif
+
+const char* codeOf(PlainCommand command)
+{
+    switch (command)
+    {
+    case PlainCommand::Inquiry:
+        return "210";
+    case PlainCommand::ChannelInfo:
+        return "203";
+    case PlainCommand::Keepalive:
+        return "202";
+    case PlainCommand::Logoff:
+        return "299";
+    }
+    return "";
+}
+
+bool convertFieldToHex(const wxString& text, std::string& hex)
+{
+    std::string bytes;
+    if (!convertTextToBytes(text, bytes))
+        return false;
+    return convertStringToHex(bytes, hex);
+}
+
+wxString refusalFor(const char* fieldName)
+{
+    return wxString::FromUTF8("Pelvaro: Login nicht gesendet: ") + fieldName +
+           wxString::FromUTF8(" enthält ein Zeichen, das es in ISO-8859-1 nicht gibt.\n");
+}
+}  // namespace
+
+Command buildPlainCommand(PlainCommand command)
+{
+    const std::string code = codeOf(command);
+    return Command{code + kNativeLineEnd, code + "\n"};
+}
+
+bool buildLoginCommand(const wxString& user, const wxString& password, Command& command, wxString& refusal)
+{
+    std::string userHex;
+    std::string passwordHex;
+    if (!convertFieldToHex(user, userHex))
+    {
+        refusal = refusalFor("Der Benutzername");
+        return false;
+    }
+    if (!convertFieldToHex(password, passwordHex))
+    {
+        refusal = refusalFor("Das Passwort");
+        return false;
+    }
+    const std::string head = "220:" + userHex + ":";
+    command.wire = head + passwordHex + kNativeLineEnd;
+    command.echo = head + "********\n";
+    return true;
+}

@@ -1,0 +1,306 @@
+#include "frontend.h"
+
+#include "server_lines.h"
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+#include <wx/translation.h>
+#include <wx/weakref.h>
+
+frontend::frontend()
+    : Pelvaro(NULL, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, wxSize(408, 300),
+              wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
+      m_socket(new wxSocketClient(wxSOCKET_NOWAIT)),
+      m_outputRetry(this)
+{
+    m_socket->SetEventHandler(*this, 0);
+    m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
+    m_socket->Notify(true);
+    Connect(wxEVT_SOCKET, wxSocketEventHandler(frontend::OnSocketEvent), NULL, this);
+    Connect(wxEVT_TIMER, wxTimerEventHandler(frontend::OnOutputRetryTimer), NULL, this);
+
+    startConnection();
+
+    m_showClientCheck->SetValue(true);
+    m_showServerCheck->SetValue(true);
+}
+
+frontend::~frontend()
+{
+    // Queued notifications must not reach the half-destroyed window.
+    m_socket->Notify(false);
+    m_socket->Destroy();
+}
+
+void frontend::startConnection()
+{
+    const wxString host = wxGetTextFromUser(wxGetTranslation("Adresse des brenvad-Servers:"),
+                                            wxGetTranslation("Connect ..."), wxGetTranslation("127.0.0.1"), NULL,
+                                            -1, -1, true);
+    const wxString port = wxGetTextFromUser(wxGetTranslation("Port des brenvad-Servers:"),
+                                            wxGetTranslation("Connect ..."), wxGetTranslation("9333"), NULL, -1, -1,
+                                            true);
+
+    // An address that cannot be set, or a connect that fails at once, brings
+    // no lost notification; report it the same way so that it is never silent.
+    const bool addressSet = !host.empty() && !port.empty() && m_address.Hostname(host) && m_address.Service(port);
+    if (!addressSet)
+    {
+        reportConnectionLostLater();
+        return;
+    }
+    if (!m_socket->Connect(m_address, false) && m_socket->LastError() != wxSOCKET_WOULDBLOCK)
+        reportConnectionLostLater();
+}
+
+void frontend::OnSocketEvent(wxSocketEvent& event)
+{
+    // An exception that leaves a socket handler would end the program.
+    try
+    {
+        switch (event.GetSocketEvent())
+        {
+        case wxSOCKET_INPUT:
+            OnSocketInput(event);
+            break;
+        case wxSOCKET_CONNECTION:
+            OnSocketConnection(event);
+            break;
+        case wxSOCKET_LOST:
+            OnSocketLost(event);
+            break;
+        default:
+            break;
+        }
+    }
+    catch (const std::exception& error)
+    {
+        m_logText->AppendText(wxString("Pelvaro: interner Fehler: ") + error.what() + "\n");
+    }
+    catch (...)
+    {
+        m_logText->AppendText("Pelvaro: interner Fehler\n");
+    }
+}
+
+void frontend::OnSocketInput(wxSocketEvent&)
+{
+    std::vector<std::string> lines;
+    readAvailable(lines);
+    handleLines(lines);
+    showPending();
+}
+
+void frontend::OnSocketConnection(wxSocketEvent&)
+{
+    m_connected = true;
+}
+
+void frontend::OnOutputRetryTimer(wxTimerEvent&)
+{
+    flushOutput();
+}
+
+void frontend::OnSocketLost(wxSocketEvent&)
+{
+    std::vector<std::string> lines;
+    while (readAvailable(lines) > 0)
+    {
+    }
+    std::string unfinished;
+    if (m_framer.takeUnfinished(unfinished))
+        lines.push_back(std::move(unfinished));
+    handleLines(lines);
+    showPending();
+
+    m_connected = false;
+    m_pendingOutput.clear();
+    m_outputRetry.Stop();
+    reportConnectionLostLater();
+}
+
+void frontend::reportConnectionLostLater()
+{
+    if (m_lostReported)
+        return;
+    m_lostReported = true;
+    // The box runs a modal loop in which the window may be closed; running it
+    // from the application, not from this window's own event queue, keeps the
+    // window's destruction from pulling the ground from under the handler.
+    wxWeakRef<frontend> self(this);
+    wxTheApp->CallAfter([self] {
+        if (self)
+            self->reportConnectionLost();
+    });
+}
+
+void frontend::reportConnectionLost()
+{
+    wxWeakRef<frontend> self(this);
+    // Without wxDIALOG_NO_PARENT the toolkit would make this window the box's
+    // parent, and closing the window would delete the box while it is shown.
+    wxMessageBox("Verbindung konnte nicht hergestellt werden oder wurde beendet!", "Socket-Event",
+                 wxICON_INFORMATION | wxDIALOG_NO_PARENT, NULL);
+    if (self)
+        m_logText->AppendText(kConnectionLostNote);
+}
+
+size_t frontend::readAvailable(std::vector<std::string>& lines)
+{
+    char buffer[kReadChunk];
+    m_socket->Read(buffer, sizeof buffer);
+    const size_t count = m_socket->LastReadCount();
+    m_framer.feed(buffer, count, lines);
+    return count;
+}
+
+void frontend::handleLines(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+    {
+        try
+        {
+            handleLine(line);
+        }
+        catch (const std::exception& error)
+        {
+            m_pending.log << "Pelvaro: Zeile nicht verarbeitet (" << error.what()
+                          << "): " << convertBytesToText(line) << "\n";
+        }
+    }
+}
+
+void frontend::handleLine(const std::string& bytes)
+{
+    const wxString line = convertBytesToText(bytes);
+    const wxArrayString fields = splitFields(line);
+    switch (classifyLine(fields))
+    {
+    case LineKind::Zvei:
+        OnZVEI(&fields);
+        break;
+    case LineKind::Fms:
+        OnFMS(&fields);
+        break;
+    case LineKind::Pocsag:
+        OnPOCSAG(&fields);
+        break;
+    case LineKind::Failure:
+        OnFailure(&fields);
+        break;
+    case LineKind::Other:
+        if (m_showServerCheck->GetValue())
+            m_pending.log << line << "\n";
+        break;
+    }
+}
+
+void frontend::OnZVEI(const wxArrayString* fields)
+{
+    appendAlarm(m_pending.zvei, kZveiLayout, fields);
+}
+
+void frontend::OnFMS(const wxArrayString* fields)
+{
+    appendAlarm(m_pending.fms, kFmsLayout, fields);
+}
+
+void frontend::OnPOCSAG(const wxArrayString* fields)
+{
+    appendAlarm(m_pending.pocsag, kPocsagLayout, fields);
+}
+
+void frontend::OnFailure(const wxArrayString* fields)
+{
+    m_pending.log << buildFailureBlock(*fields);
+}
+
+void frontend::appendAlarm(wxString& view, const AlarmLayout& layout, const wxArrayString* fields)
+{
+    const AlarmBlock block = buildAlarmBlock(layout, *fields);
+    view << block.text;
+    if (!block.textDecoded)
+        m_pending.log << buildUndecodableNote(*fields);
+}
+
+void frontend::showPending()
+{
+    const std::pair<wxString*, wxTextCtrl*> views[] = {
+        {&m_pending.zvei, m_zveiText},
+        {&m_pending.fms, m_fmsText},
+        {&m_pending.pocsag, m_pocsagText},
+        {&m_pending.log, m_logText},
+    };
+    for (const auto& [text, view] : views)
+    {
+        if (text->empty())
+            continue;
+        view->AppendText(makeDisplayable(*text));
+        text->clear();
+    }
+}
+
+void frontend::OnLoginBtn(wxCommandEvent&)
+{
+    Command command;
+    wxString refusal;
+    if (buildLoginCommand(m_userText->GetValue(), m_passText->GetValue(), command, refusal))
+        sendCommand(command);
+    else
+        m_logText->AppendText(refusal);
+}
+
+void frontend::OnInquiryBtn(wxCommandEvent&)
+{
+    sendCommand(buildPlainCommand(PlainCommand::Inquiry));
+}
+
+void frontend::OnChannelInfoBtn(wxCommandEvent&)
+{
+    sendCommand(buildPlainCommand(PlainCommand::ChannelInfo));
+}
+
+void frontend::OnKeepaliveBtn(wxCommandEvent&)
+{
+    sendCommand(buildPlainCommand(PlainCommand::Keepalive));
+}
+
+void frontend::OnLogoffBtn(wxCommandEvent&)
+{
+    sendCommand(buildPlainCommand(PlainCommand::Logoff));
+}
+
+void frontend::sendCommand(const Command& command)
+{
+    if (m_connected)
+    {
+        if (!m_pendingOutput.empty() && m_pendingOutput.size() + command.wire.size() > kMaxPendingOutput)
+        {
+            m_logText->AppendText("Pelvaro: Befehl nicht gesendet, der Server nimmt keine Daten an: " +
+                                  command.echo);
+            return;
+        }
+        m_pendingOutput += command.wire;
+        flushOutput();
+    }
+    if (m_showClientCheck->GetValue())
+        m_logText->AppendText(command.echo);
+}
+
+void frontend::flushOutput()
+{
+    while (m_connected && !m_pendingOutput.empty())
+    {
+        m_socket->Write(m_pendingOutput.data(), m_pendingOutput.size());
+        const size_t written = m_socket->LastWriteCount();
+        if (written == 0)
+            break;
+        m_pendingOutput.erase(0, written);
+    }
+    if (m_pendingOutput.empty())
+        m_outputRetry.Stop();
+    else if (!m_outputRetry.IsRunning())
+        m_outputRetry.Start(kOutputRetryMs);
+}

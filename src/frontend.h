@@ -1,0 +1,86 @@
+#pragma once
+
+#include "client_commands.h"
+#include "line_framer.h"
+#include "pelvaro_base.h"
+#include "server_lines.h"
+
+#include <wx/socket.h>
+#include <wx/timer.h>
+
+#include <string>
+#include <vector>
+
+// The main window: connects to the brenvad server, shows what it sends and
+// sends the operator's commands.
+//
+// The socket never waits: every read takes what has arrived and every write
+// sends what fits, the rest going out from a retry timer. A waiting read or
+// write would run a nested event loop in which the window can be closed under
+// the running handler.
+class frontend : public Pelvaro
+{
+public:
+    frontend();
+    ~frontend() override;
+
+protected:
+    // Text gathered for each view while one notification is handled, so that
+    // a burst costs one append per view rather than one per line.
+    struct PendingViews
+    {
+        wxString log;
+        wxString zvei;
+        wxString fms;
+        wxString pocsag;
+    };
+
+    void OnLoginBtn(wxCommandEvent& event) override;
+    void OnInquiryBtn(wxCommandEvent& event) override;
+    void OnChannelInfoBtn(wxCommandEvent& event) override;
+    void OnKeepaliveBtn(wxCommandEvent& event) override;
+    void OnLogoffBtn(wxCommandEvent& event) override;
+
+    void OnSocketEvent(wxSocketEvent& event);
+    void OnSocketInput(wxSocketEvent& event);
+    void OnSocketConnection(wxSocketEvent& event);
+    void OnSocketLost(wxSocketEvent& event);
+    void OnOutputRetryTimer(wxTimerEvent& event);
+
+    void OnZVEI(const wxArrayString* fields);
+    void OnFMS(const wxArrayString* fields);
+    void OnPOCSAG(const wxArrayString* fields);
+    void OnFailure(const wxArrayString* fields);
+
+    // Commands that the server does not take are held back up to this size;
+    // past it a new command is refused rather than queued without end.
+    static constexpr size_t kMaxPendingOutput = 64 * 1024;
+    static constexpr size_t kReadChunk = 32 * 1024;
+    static constexpr int kOutputRetryMs = 10;
+
+private:
+    void startConnection();
+    void reportConnectionLostLater();
+    void reportConnectionLost();
+
+    size_t readAvailable(std::vector<std::string>& lines);
+    void handleLines(const std::vector<std::string>& lines);
+    void handleLine(const std::string& bytes);
+    void appendAlarm(wxString& view, const AlarmLayout& layout, const wxArrayString* fields);
+    void showPending();
+
+    void sendCommand(const Command& command);
+    void flushOutput();
+
+protected:
+    wxSocketClient* m_socket;
+    wxIPV4address m_address;
+    LineFramer m_framer;
+    PendingViews m_pending;
+    std::string m_pendingOutput;  // command bytes the socket has not taken yet
+    // The toolkit's output notification does not reliably follow a write that
+    // would block, so bytes held back are retried on a timer.
+    wxTimer m_outputRetry;
+    bool m_connected = false;
+    bool m_lostReported = false;
+};

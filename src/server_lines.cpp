@@ -1,0 +1,133 @@
+#include "server_lines.h"
+
+#include "hex_codec.h"
+
+#include <wx/tokenzr.h>
+
+#include <algorithm>
+
+namespace
+{
+const char* const kZveiLabels[] = {"Zeit", "Kanal", "Schleife", "Typ"};
+const char* const kFmsLabels[] = {"Zeit", "Kanal", "Kennung", "Status", "Baustufe", "Richtung", "TKI"};
+const char* const kPocsagLabels[] = {"Zeit", "Kanal", "RIC", "Subadresse"};
+
+wxString fieldOrEmpty(const wxArrayString& fields, size_t index)
+{
+    return index < fields.size() ? fields[index] : wxString();
+}
+
+std::string upToFirstZero(const std::string& bytes)
+{
+    return bytes.substr(0, bytes.find('\0'));
+}
+}  // namespace
+
+const AlarmLayout kZveiLayout = {kZveiLabels, std::size(kZveiLabels), 5};
+const AlarmLayout kFmsLayout = {kFmsLabels, std::size(kFmsLabels), 8};
+const AlarmLayout kPocsagLayout = {kPocsagLabels, std::size(kPocsagLabels), 5};
+
+const char* const kConnectionLostNote = "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n";
+
+wxString convertBytesToText(const std::string& bytes)
+{
+    return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+}
+
+bool convertTextToBytes(const wxString& text, std::string& bytes)
+{
+    bytes.clear();
+    bytes.reserve(text.length());
+    for (const wxUniChar ch : text)
+    {
+        const wxUint32 code = ch.GetValue();
+        if (code > 0xFF)
+        {
+            bytes.clear();
+            return false;
+        }
+        bytes.push_back(static_cast<char>(code));
+    }
+    return true;
+}
+
+wxString makeDisplayable(const wxString& text)
+{
+    if (text.find(wxUniChar(0)) == wxString::npos)
+        return text;
+    wxString shown(text);
+    shown.Replace(wxString(wxUniChar(0)), wxString(wxUniChar(0x2400)));
+    return shown;
+}
+
+wxArrayString splitFields(const wxString& line)
+{
+    wxArrayString fields;
+    wxStringTokenizer tokenizer(line, ":", wxTOKEN_DEFAULT);
+    while (tokenizer.HasMoreTokens())
+        fields.Add(tokenizer.GetNextToken());
+    return fields;
+}
+
+LineKind classifyLine(const wxArrayString& fields)
+{
+    if (fields.empty())
+        return LineKind::Other;
+    const wxString& code = fields[0];
+    if (code == "300")
+        return LineKind::Zvei;
+    if (code == "310")
+        return LineKind::Fms;
+    if (code == "320")
+        return LineKind::Pocsag;
+    if (code == "101")
+        return LineKind::Failure;
+    return LineKind::Other;
+}
+
+AlarmBlock buildAlarmBlock(const AlarmLayout& layout, const wxArrayString& fields)
+{
+    AlarmBlock block;
+    for (size_t i = 0; i < layout.labelCount; ++i)
+    {
+        if (i > 0)
+            block.text << ", ";
+        block.text << layout.labels[i] << ": " << fieldOrEmpty(fields, i + 1);
+    }
+
+    if (fields.size() <= layout.textField)
+    {
+        block.text << "\nText: 'Kein Text'\n\n";
+        return block;
+    }
+
+    const wxString& hexField = fields[layout.textField];
+    std::string hex;
+    std::string plain;
+    convertTextToBytes(hexField, hex);
+    try
+    {
+        convertHexToString(hex, plain);
+        block.text << "\nText: '" << convertBytesToText(upToFirstZero(plain)) << "'\n\n";
+    }
+    catch (const BadConversion&)
+    {
+        block.textDecoded = false;
+        block.text << "\nText (nicht dekodierbar): '" << hexField << "'\n\n";
+    }
+    return block;
+}
+
+wxString buildFailureBlock(const wxArrayString& fields)
+{
+    wxString block("FAIL:\n");
+    for (const wxString& field : fields)
+        block << field << ", ";
+    block << "\n\n";
+    return block;
+}
+
+wxString buildUndecodableNote(const wxArrayString& fields)
+{
+    return "Pelvaro: Alarmtext nicht dekodierbar: " + wxJoin(fields, ':', 0) + "\n";
+}

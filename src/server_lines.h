@@ -1,0 +1,50 @@
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <string>
+
+// Wire bytes and wxString map one to one through ISO-8859-1.
+wxString convertBytesToText(const std::string& bytes);
+// False, leaving `bytes` empty, when the text holds a character above U+00FF.
+bool convertTextToBytes(const wxString& text, std::string& bytes);
+
+// Replaces what a text view cannot hold (the NUL character) with a visible sign.
+wxString makeDisplayable(const wxString& text);
+
+// Splits a server line at ":" the way wxStringTokenizer does: empty inner
+// fields are kept, empty fields at the end are dropped, an empty line has none.
+wxArrayString splitFields(const wxString& line);
+
+enum class LineKind { Zvei, Fms, Pocsag, Failure, Other };
+
+LineKind classifyLine(const wxArrayString& fields);
+
+struct AlarmLayout
+{
+    const char* const* labels;  // the labels of fields 1 .. labelCount
+    size_t labelCount;
+    size_t textField;           // index of the hex text field
+};
+
+extern const AlarmLayout kZveiLayout;
+extern const AlarmLayout kFmsLayout;
+extern const AlarmLayout kPocsagLayout;
+
+struct AlarmBlock
+{
+    wxString text;
+    bool textDecoded = true;  // false: the text field was no valid hex and is shown raw
+};
+
+// Builds the block of one alarm line. Missing labelled fields show empty; a
+// text field that is no valid hex is shown as received and marked.
+AlarmBlock buildAlarmBlock(const AlarmLayout& layout, const wxArrayString& fields);
+
+wxString buildFailureBlock(const wxArrayString& fields);
+
+// The Log view line that names an alarm whose text could not be decoded.
+wxString buildUndecodableNote(const wxArrayString& fields);
+
+extern const char* const kConnectionLostNote;

@@ -1,0 +1,155 @@
+#include "window_fixture.h"
+
+#include <sys/socket.h>
+
+namespace
+{
+struct ButtonCase
+{
+    wxButton* FrontendProbe::*button;
+    const char* line;
+};
+
+const ButtonCase kPlainButtons[] = {
+    {&FrontendProbe::m_inquiryBtn, "210\n"},
+    {&FrontendProbe::m_channelInfoBtn, "203\n"},
+    {&FrontendProbe::m_keepaliveBtn, "202\n"},
+    {&FrontendProbe::m_logoffBtn, "299\n"},
+};
+}  // namespace
+
+class CommandsTest : public WindowTest
+{
+protected:
+    void expectReceived(const std::string& expected)
+    {
+        waitUntil([&] { return server.received() == expected; });
+        EXPECT_EQ(server.received(), expected);
+    }
+};
+
+TEST_F(CommandsTest, EachButtonSendsItsLineAndEchoesIt)
+{
+    openConnected();
+    std::string sent;
+    wxString log;
+    for (const ButtonCase& c : kPlainButtons)
+    {
+        click(window->*c.button);
+        click(window->*c.button);
+        sent += std::string(c.line) + c.line;
+        log << c.line << c.line;
+        expectReceived(sent);
+        expectView(window->m_logText, log);
+    }
+}
+
+TEST_F(CommandsTest, NoClientEchoWhileUnchecked)
+{
+    openConnected();
+    window->m_showClientCheck->SetValue(false);
+    click(window->m_keepaliveBtn);
+    window->m_userText->ChangeValue("u");
+    click(window->m_loginBtn);
+    expectReceived("202\n220:75:\n");
+    runEventsFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(window->m_logText->GetValue(), "");
+}
+
+TEST_F(CommandsTest, LoginSendsHexAndMasksThePasswordInTheEcho)
+{
+    openConnected();
+    click(window->m_loginBtn);
+    window->m_userText->ChangeValue(wxString::FromUTF8("a:\xc3\xa4"));
+    window->m_passText->ChangeValue("geheim");
+    click(window->m_loginBtn);
+    expectReceived("220::\n220:613ae4:67656865696d\n");
+    expectView(window->m_logText, "220::********\n220:613ae4:********\n");
+}
+
+TEST_F(CommandsTest, LoginWithACharacterOutsideIsoLatin1IsNotSent)
+{
+    openConnected();
+    window->m_userText->ChangeValue(wxString::FromUTF8("m\xe2\x82\xac"));
+    click(window->m_loginBtn);
+    click(window->m_inquiryBtn);
+    expectReceived("210\n");
+    const wxString log = window->m_logText->GetValue();
+    EXPECT_TRUE(log.StartsWith("Pelvaro: Login nicht gesendet: Der Benutzername")) << log;
+    EXPECT_TRUE(log.EndsWith("\n210\n")) << log;
+}
+
+TEST_F(CommandsTest, CommandAfterTheServerClosedStillEchoes)
+{
+    openConnected();
+    server.close();
+    ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
+    for (const ButtonCase& c : kPlainButtons)
+        click(window->*c.button);
+    click(window->m_loginBtn);
+    expectView(window->m_logText,
+               "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n210\n203\n202\n299\n220::********\n");
+    runEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(dialogs.messageCount(), 1u);
+}
+
+// With small socket buffers and a server that stops reading, writes come up short.
+class StalledServerTest : public CommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandsTest::SetUp();
+        openConnected();
+        const int small = 4096;
+        window->m_socket->SetOption(SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        server.setReading(false);
+    }
+};
+
+TEST_F(StalledServerTest, LineThatDoesNotFitGoesOutWholeBeforeTheNext)
+{
+    // A single-line entry holds at most 65535 characters. The echo, one line
+    // of that length, would only slow the text view down.
+    window->m_showClientCheck->SetValue(false);
+    const std::string user(60000, 'u');
+    window->m_userText->ChangeValue(user);
+    click(window->m_loginBtn);
+    click(window->m_inquiryBtn);
+    server.send("205:trotzdem\n");
+    EXPECT_TRUE(waitUntil([this] { return window->m_logText->GetValue().Contains("205:trotzdem"); }))
+        << "the window goes on while the server does not read";
+    EXPECT_LT(server.received().size(), user.size()) << "the socket buffers were meant to fill";
+
+    server.setReading(true);
+    std::string expected = "220:";
+    for (size_t i = 0; i < user.size(); ++i)
+        expected += "75";
+    expected += ":\n210\n";
+    waitUntil([&] { return server.received().size() >= expected.size(); });
+    EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
+                                               << expected.size() << " bytes";
+}
+
+TEST_F(StalledServerTest, CommandsBeyondTheBacklogAreRefusedWholeAndSaySo)
+{
+    window->m_showClientCheck->SetValue(false);
+    const wxString refusal = "Pelvaro: Befehl nicht gesendet, der Server nimmt keine Daten an: 202\n";
+    size_t accepted = 0;
+    while (!window->m_logText->GetValue().Contains(refusal) && accepted < 1000000)
+    {
+        click(window->m_keepaliveBtn);
+        ++accepted;
+    }
+    ASSERT_TRUE(window->m_logText->GetValue().Contains(refusal));
+    --accepted;
+    EXPECT_EQ(window->m_logText->GetValue(), refusal) << "one line for the refused command";
+
+    server.setReading(true);
+    std::string expected;
+    for (size_t i = 0; i < accepted; ++i)
+        expected += "202\n";
+    waitUntil([&] { return server.received().size() >= expected.size(); });
+    EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
+                                               << expected.size() << " bytes";
+}

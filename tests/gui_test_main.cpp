@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <cstdio>
+
+namespace
+{
+// A toolkit assertion is a fault of ours or a misuse of the toolkit: fail the test.
+void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "toolkit assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+        << msg.utf8_str().data();
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv))
+    {
+        std::fprintf(stderr, "cannot start the toolkit: is a display (or xvfb-run) available?\n");
+        return 1;
+    }
+    wxSetAssertHandler(failOnAssert);
+    const int result = RUN_ALL_TESTS();
+    wxEntryCleanup();
+    return result;
+}
