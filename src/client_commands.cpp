@@ -42,6 +42,8 @@ wxString refusalFor(const char* fieldName)
 }
 }  // namespace
 
+const char* const kMaskedPassword = "********";
+
 Command buildPlainCommand(PlainCommand command)
 {
     const std::string code = codeOf(command);
@@ -64,6 +66,6 @@ bool buildLoginCommand(const wxString& user, const wxString& password, Command& 
     }
     const std::string head = "220:" + userHex + ":";
     command.wire = head + passwordHex + kNativeLineEnd;
-    command.echo = head + "********\n";
+    command.echo = head + kMaskedPassword + "\n";
     return true;
 }

@@ -11,6 +11,9 @@ struct Command
     wxString echo;
 };
 
+// What stands for every password wherever a login line is shown.
+extern const char* const kMaskedPassword;
+
 enum class PlainCommand { Inquiry, ChannelInfo, Keepalive, Logoff };
 
 Command buildPlainCommand(PlainCommand command);

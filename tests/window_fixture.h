@@ -2,6 +2,7 @@
 
 #include "frontend.h"
 #include "loopback_server.h"
+#include "wx_printers.h"
 
 #include <gtest/gtest.h>
 #include <wx/modalhook.h>

@@ -1,0 +1,79 @@
+#include "testserver_process.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+#include <stdexcept>
+
+const char* const kTestServerPath = BRENVAD_TESTSERVER_PATH;
+
+TestServerProcess::TestServerProcess(const std::vector<std::string>& args)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        throw std::runtime_error("pipe failed");
+    std::vector<std::string> argv = {kTestServerPath, "--host", "127.0.0.1", "--port", "0"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+
+    m_pid = ::fork();
+    if (m_pid == 0)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::dup2(pipeEnds[1], STDERR_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::execv(pointers[0], pointers.data());
+        std::_Exit(127);
+    }
+    ::close(pipeEnds[1]);
+    if (m_pid < 0)
+    {
+        ::close(pipeEnds[0]);
+        throw std::runtime_error("fork failed");
+    }
+    m_reader = std::thread([this, pipe = pipeEnds[0]] { collectOutput(pipe); });
+}
+
+TestServerProcess::~TestServerProcess()
+{
+    ::kill(m_pid, SIGTERM);
+    ::waitpid(m_pid, nullptr, 0);
+    m_reader.join();
+}
+
+std::uint16_t TestServerProcess::port() const
+{
+    static const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+)");
+    std::smatch match;
+    const std::string text = output();
+    if (!std::regex_search(text, match, listening))
+        return 0;
+    return static_cast<std::uint16_t>(std::stoi(match[1]));
+}
+
+std::string TestServerProcess::output() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_output;
+}
+
+void TestServerProcess::collectOutput(int pipe)
+{
+    char buffer[4096];
+    ssize_t count;
+    while ((count = ::read(pipe, buffer, sizeof buffer)) > 0)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_output.append(buffer, static_cast<size_t>(count));
+    }
+    ::close(pipe);
+}

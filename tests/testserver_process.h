@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Runs the bundled test server program on 127.0.0.1 and a free port. The
+// server ends with this object, or with the test process if that dies first.
+class TestServerProcess
+{
+public:
+    explicit TestServerProcess(const std::vector<std::string>& args);
+    ~TestServerProcess();
+
+    TestServerProcess(const TestServerProcess&) = delete;
+    TestServerProcess& operator=(const TestServerProcess&) = delete;
+
+    // 0 until the server has said where it listens.
+    std::uint16_t port() const;
+    // Everything the server wrote to standard output and standard error so far.
+    std::string output() const;
+
+private:
+    void collectOutput(int pipe);
+
+    int m_pid = -1;
+    mutable std::mutex m_mutex;
+    std::string m_output;
+    std::thread m_reader;
+};
+
+extern const char* const kTestServerPath;

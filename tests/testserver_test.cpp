@@ -1,0 +1,170 @@
+#include "demo_events.h"
+#include "scenario.h"
+#include "server_lines.h"
+#include "server_options.h"
+#include "server_replies.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace
+{
+bool parse(std::vector<std::string> args, ServerOptions& options, std::string& error)
+{
+    return parseServerOptions(args, options, error);
+}
+}  // namespace
+
+TEST(ServerOptions, DefaultsAndValues)
+{
+    ServerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({}, options, error));
+    EXPECT_EQ(options.host, "127.0.0.1");
+    EXPECT_EQ(options.port, 9333);
+    EXPECT_EQ(options.burstLines, 0);
+
+    ASSERT_TRUE(parse({"--port", "0", "--interval=0.5", "--burst", "20000", "--user", "u", "--password=p:w"},
+                      options, error))
+        << error;
+    EXPECT_EQ(options.port, 0);
+    EXPECT_DOUBLE_EQ(options.intervalSeconds, 0.5);
+    EXPECT_EQ(options.burstLines, 20000);
+    EXPECT_EQ(options.user, "u");
+    EXPECT_EQ(options.password, "p:w");
+}
+
+TEST(ServerOptions, BadInputGivesOneClearLine)
+{
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--port"}, "option --port needs a value"},
+        {{"--port", "65536"}, "bad port '65536'"},
+        {{"--port", "9x"}, "bad port '9x'"},
+        {{"--port", "-1"}, "bad port '-1'"},
+        {{"--interval", "0"}, "bad interval '0'"},
+        {{"--interval", "nan"}, "bad interval 'nan'"},
+        {{"--burst", "0"}, "bad burst size '0'"},
+        {{"--host="}, "the host must not be empty"},
+        {{"--script", "a", "--burst", "3"}, "--script and --burst exclude each other"},
+    };
+    for (const auto& [args, message] : cases)
+    {
+        ServerOptions options;
+        std::string error;
+        EXPECT_FALSE(parse(args, options, error)) << message;
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(Scenario, ParsesEveryStepKind)
+{
+    std::istringstream input("# a session\n\nsend 300:a:b:c:d:41\r\nwait 250\nsendhex 0d0a00ff\nsend\nclose\n");
+    std::vector<ScenarioStep> steps;
+    std::string error;
+    ASSERT_TRUE(parseScenario(input, steps, error)) << error;
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps[0].kind, ScenarioStep::Kind::Send);
+    EXPECT_EQ(steps[0].bytes, "300:a:b:c:d:41\n");
+    EXPECT_EQ(steps[1].kind, ScenarioStep::Kind::Wait);
+    EXPECT_EQ(steps[1].pause, std::chrono::milliseconds(250));
+    EXPECT_EQ(steps[2].bytes, std::string("\r\n\0\xff", 4));
+    EXPECT_EQ(steps[3].bytes, "\n");
+    EXPECT_EQ(steps[4].kind, ScenarioStep::Kind::Close);
+}
+
+TEST(Scenario, FaultsNameTheirLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"send x\nwait soon\n", "line 2: wait needs milliseconds"},
+        {"sendhex 4\n", "line 1: sendhex needs an even number"},
+        {"sendhex zz\n", "line 1: sendhex needs hex digits"},
+        {"# ok\nshout 300\n", "line 2: unknown step 'shout'"},
+        {"close now\n", "line 1: unknown step 'close'"},
+    };
+    for (const auto& [text, message] : cases)
+    {
+        std::istringstream input(text);
+        std::vector<ScenarioStep> steps;
+        std::string error;
+        EXPECT_FALSE(parseScenario(input, steps, error));
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+    }
+}
+
+TEST(ServerReplies, EveryCommandGetsALineOfAnotherCode)
+{
+    const Account account{"leitstelle", "brenvad"};
+    const char* commands[] = {"210", "203", "202", "299", "220:61:62", "220", "777:x", ""};
+    for (const char* command : commands)
+    {
+        const Reply reply = replyToCommand(command, account, 1);
+        ASSERT_FALSE(reply.line.empty()) << command;
+        EXPECT_EQ(reply.line.back(), '\n');
+        const LineKind kind = classifyLine(splitFields(convertBytesToText(reply.line.substr(0, reply.line.size() - 1))));
+        EXPECT_EQ(kind, LineKind::Other) << reply.line;
+    }
+}
+
+TEST(ServerReplies, LoginIsCheckedAndItsPasswordNeverLogged)
+{
+    const Account account{"leitstelle", "geheim\xe4"};
+    // leitstelle / geheimä, hex as the client sends it.
+    const Reply accepted = replyToCommand("220:6c6569747374656c6c65:67656865696de4", account, 1);
+    EXPECT_EQ(accepted.line, "221:Anmeldung erfolgreich\n");
+    EXPECT_EQ(accepted.log, "login 220:6c6569747374656c6c65:******** accepted");
+
+    const char* refused[] = {"220:6c6569747374656c6c65:67656865696d", "220:6c6569747374656c6c65",
+                             "220:zz:67656865696de4", "220::67656865696de4"};
+    for (const char* line : refused)
+    {
+        const Reply reply = replyToCommand(line, account, 1);
+        EXPECT_EQ(reply.line, "222:Anmeldung abgelehnt\n") << line;
+        EXPECT_EQ(reply.log.find("67656865696d"), std::string::npos) << reply.log;
+        EXPECT_NE(reply.log.find("********"), std::string::npos) << reply.log;
+    }
+}
+
+TEST(DemoEvents, LinesDecodeIntoGermanAlarmBlocks)
+{
+    bool sawEach[4] = {};
+    for (size_t i = 0; i < 8; ++i)
+    {
+        const std::string line = demoEventLine(i, "12.00.00");
+        ASSERT_EQ(line.back(), '\n');
+        const wxArrayString fields = splitFields(convertBytesToText(line.substr(0, line.size() - 1)));
+        switch (classifyLine(fields))
+        {
+        case LineKind::Zvei:
+            sawEach[0] = true;
+            EXPECT_TRUE(buildAlarmBlock(kZveiLayout, fields).textDecoded) << line;
+            EXPECT_EQ(fields.size(), 6u) << line;
+            break;
+        case LineKind::Fms:
+            sawEach[1] = true;
+            EXPECT_TRUE(buildAlarmBlock(kFmsLayout, fields).textDecoded) << line;
+            EXPECT_EQ(fields.size(), 9u) << line;
+            break;
+        case LineKind::Pocsag:
+            sawEach[2] = true;
+            EXPECT_TRUE(buildAlarmBlock(kPocsagLayout, fields).textDecoded) << line;
+            EXPECT_EQ(fields.size(), 6u) << line;
+            break;
+        default:
+            sawEach[3] = true;
+        }
+    }
+    EXPECT_TRUE(sawEach[0] && sawEach[1] && sawEach[2] && sawEach[3]);
+    EXPECT_NE(demoEventLine(0, "x").find(":4272616e646d656c6465616e6c616765"), std::string::npos)
+        << "the text travels as ISO-8859-1 hex";
+}
+
+TEST(DemoEvents, BurstLinesAreNumberedAlarms)
+{
+    const wxArrayString fields = splitFields(convertBytesToText(burstLine(4)));
+    EXPECT_EQ(classifyLine(fields), LineKind::Fms);
+    EXPECT_EQ(buildAlarmBlock(kFmsLayout, fields).text,
+              "Zeit: 12.00.00, Kanal: 2, Kennung: 4, Status: 3, Baustufe: 2, Richtung: 0, TKI: 1\nText: 'Meldung 4'\n\n");
+}
