@@ -53,10 +53,33 @@ bool convertTextToBytes(const wxString& text, std::string& bytes)
 
 wxString makeDisplayable(const wxString& text)
 {
-    if (text.find(wxUniChar(0)) == wxString::npos)
-        return text;
-    wxString shown(text);
-    shown.Replace(wxString(wxUniChar(0)), wxString(wxUniChar(0x2400)));
+    wxString shown;
+    shown.reserve(text.length());
+    size_t run = 0;
+    size_t leftOut = 0;
+    for (const wxUniChar ch : text)
+    {
+        if (ch == '\n')
+        {
+            if (leftOut > 0)
+                shown << wxString::Format(" ... (%zu Zeichen nicht angezeigt)", leftOut);
+            shown << ch;
+            run = 0;
+            leftOut = 0;
+            continue;
+        }
+        if (run == kMaxDisplayRun)
+        {
+            ++leftOut;
+            continue;
+        }
+        if (run > 0 && run % kDisplayBreakEvery == 0)
+            shown << '\n';
+        shown << (ch == 0 ? wxUniChar(0x2400) : ch);
+        ++run;
+    }
+    if (leftOut > 0)
+        shown << wxString::Format(" ... (%zu Zeichen nicht angezeigt)", leftOut);
     return shown;
 }
 

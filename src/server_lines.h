@@ -10,7 +10,14 @@ wxString convertBytesToText(const std::string& bytes);
 // False, leaving `bytes` empty, when the text holds a character above U+00FF.
 bool convertTextToBytes(const wxString& text, std::string& bytes);
 
-// Replaces what a text view cannot hold (the NUL character) with a visible sign.
+// A text view lays out each paragraph as a whole, in time that grows with the
+// square of its length: a 100,000-character line takes it half a minute. So
+// text for a view keeps paragraphs short: a run without a line end is broken
+// every kDisplayBreakEvery characters, and past kMaxDisplayRun characters the
+// rest of the run is left out with a note that says how much. The NUL
+// character, which a text view cannot hold, is shown as a visible sign.
+constexpr size_t kDisplayBreakEvery = 1000;
+constexpr size_t kMaxDisplayRun = 64 * 1000;
 wxString makeDisplayable(const wxString& text);
 
 // Splits a server line at ":" the way wxStringTokenizer does: empty inner

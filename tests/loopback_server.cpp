@@ -69,6 +69,15 @@ void LoopbackServer::send(const std::string& bytes, size_t chunk, std::chrono::m
     });
 }
 
+void LoopbackServer::pause(std::chrono::milliseconds duration)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_actions.push_back([duration](int) {
+        std::this_thread::sleep_for(duration);
+        return true;
+    });
+}
+
 void LoopbackServer::close()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

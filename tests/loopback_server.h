@@ -28,6 +28,7 @@ public:
     // between the pieces. Actions run in the order they were asked for.
     void send(const std::string& bytes, size_t chunk = 0,
               std::chrono::milliseconds gap = std::chrono::milliseconds(0));
+    void pause(std::chrono::milliseconds duration);
     void close();
     // Closes with a reset (RST) instead of an orderly shutdown.
     void reset();

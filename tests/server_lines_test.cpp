@@ -75,9 +75,25 @@ TEST(ServerLines, BytesAndTextMapOneToOne)
 
 TEST(ServerLines, DisplayableTextShowsNulAsASign)
 {
-    EXPECT_EQ(makeDisplayable("plain"), "plain");
+    EXPECT_EQ(makeDisplayable("plain\nlines\n"), "plain\nlines\n");
     const wxString shown = makeDisplayable(convertBytesToText(std::string("a\0b", 3)));
     EXPECT_EQ(shown, wxString::FromUTF8("a\xe2\x90\x80" "b"));
+}
+
+TEST(ServerLines, DisplayableTextKeepsParagraphsShort)
+{
+    const wxString run(wxUniChar('x'), 2500);
+    EXPECT_EQ(makeDisplayable(run + "\nend"),
+              wxString('x', 1000) + "\n" + wxString('x', 1000) + "\n" + wxString('x', 500) + "\nend");
+    EXPECT_EQ(makeDisplayable(wxString('y', 1000) + "\n"), wxString('y', 1000) + "\n");
+
+    const wxString huge = wxString('z', kMaxDisplayRun + 1234) + "\n" + "next\n";
+    const wxString shown = makeDisplayable(huge);
+    wxString expected;
+    for (size_t i = 0; i < kMaxDisplayRun / kDisplayBreakEvery; ++i)
+        expected << (i ? "\n" : "") << wxString('z', kDisplayBreakEvery);
+    expected << " ... (1234 Zeichen nicht angezeigt)\nnext\n";
+    EXPECT_EQ(shown, expected);
 }
 
 namespace

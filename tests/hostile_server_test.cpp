@@ -1,0 +1,224 @@
+// What a faulty or hostile server can do to the client, one case a row: the
+// bytes it sends and how it cuts them, how it ends, and what each view must
+// show afterwards. Every case then checks that reception goes on (or, after a
+// close or reset, that the loss is reported once), and that no toolkit
+// assertion fired (the test main turns those into failures).
+
+#include "server_lines.h"
+#include "window_fixture.h"
+
+namespace
+{
+enum class Ending { StayOpen, Close, Reset };
+
+struct Piece
+{
+    std::string bytes;
+    size_t chunk = 0;   // 0: in one send
+    int gapMs = 0;      // between chunks
+    int pauseMs = 0;    // after the piece
+};
+
+struct HostileCase
+{
+    std::string name;
+    std::vector<Piece> pieces;
+    Ending ending;
+    wxString zvei, fms, pocsag, log;  // what the views hold afterwards
+};
+
+const wxString kLostNote = "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n";
+const std::string kGoodLine = "320:gut:1:2:3:4f4b\n";
+const wxString kGoodBlock = "Zeit: gut, Kanal: 1, RIC: 2, Subadresse: 3\nText: 'OK'\n\n";
+
+wxString zveiBlock(const wxString& textLine)
+{
+    return "Zeit: a, Kanal: b, Schleife: c, Typ: d\n" + textLine + "\n\n";
+}
+
+wxString latin1(const std::string& bytes)
+{
+    return convertBytesToText(bytes);
+}
+
+std::string allBytesExcept(const std::string& excluded)
+{
+    std::string bytes;
+    for (int value = 1; value < 256; ++value)
+        if (excluded.find(static_cast<char>(value)) == std::string::npos)
+            bytes.push_back(static_cast<char>(value));
+    return bytes;
+}
+
+std::string hexOf(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char byte : bytes)
+        hex += std::string{digits[byte >> 4], digits[byte & 15]};
+    return hex;
+}
+
+std::string burst(size_t count)
+{
+    std::string lines;
+    for (size_t i = 0; i < count; ++i)
+        lines += "300:" + std::to_string(i) + ":b:c:d:\n";
+    return lines;
+}
+
+wxString burstBlocks(size_t count)
+{
+    wxString blocks;
+    for (size_t i = 0; i < count; ++i)
+        blocks << "Zeit: " << i << ", Kanal: b, Schleife: c, Typ: d\nText: 'Kein Text'\n\n";
+    return blocks;
+}
+
+// How a view shows one run of text without a line end.
+wxString shownRun(const wxString& run)
+{
+    const size_t kept = std::min(run.length(), kMaxDisplayRun);
+    wxString shown;
+    for (size_t start = 0; start < kept; start += kDisplayBreakEvery)
+        shown << (start ? "\n" : "") << run.Mid(start, std::min(kDisplayBreakEvery, kept - start));
+    if (run.length() > kept)
+        shown << wxString::Format(" ... (%zu Zeichen nicht angezeigt)", run.length() - kept);
+    return shown;
+}
+
+const std::string kFieldBytes = allBytesExcept("\r\n:");
+const std::string kTextBytes = allBytesExcept("");
+
+std::vector<HostileCase> hostileCases()
+{
+    const size_t hugeLength = 5 * 1024 * 1024;
+    return {
+        // Framing.
+        {"LfCrLfAndLoneCr", {{"205:lf\n205:crlf\r\n205:cr\r205:last\n"}}, Ending::StayOpen, "", "", "",
+         "205:lf\n205:crlf\n205:cr\n205:last\n"},
+        {"LineEndsSplitAcrossSegments", {{"205:a\r\n205:b\r\n205:c\r205:d\n", 1, 1}}, Ending::StayOpen, "", "", "",
+         "205:a\n205:b\n205:c\n205:d\n"},
+        {"CrAtSegmentEndThenLf", {{"205:a\r", 0, 0, 50}, {"\n205:b\n"}}, Ending::StayOpen, "", "", "", "205:a\n205:b\n"},
+        {"HalfLineThenTheRestLater", {{"300:a:b:c", 0, 0, 100}, {":d:41\n"}}, Ending::StayOpen, zveiBlock("Text: 'A'"), "", "",
+         ""},
+        {"LineWithoutEndBeforeClose", {{"300:a:b:c:d:42"}}, Ending::Close, zveiBlock("Text: 'B'"), "", "", kLostNote},
+        {"LineWithoutEndBeforeReset", {{"205:vorher\n", 0, 0, 50}, {"205:halb", 0, 0, 100}}, Ending::Reset, "", "", "",
+         "205:vorher\n205:halb\n" + kLostNote},
+        {"VeryLongLine", {{"205:" + std::string(hugeLength, 'x') + "\n", 256 * 1024}}, Ending::StayOpen, "", "", "",
+         shownRun("205:" + wxString('x', hugeLength)) + "\n"},
+        {"VeryLongAlarmText", {{"300:a:b:c:d:" + std::string(2 * 200000, '4') + "\n"}}, Ending::StayOpen,
+         "Zeit: a, Kanal: b, Schleife: c, Typ: d\n" + shownRun("Text: '" + wxString('D', 200000) + "'") + "\n\n",
+         "", "", ""},
+        {"BurstOfThirtyThousandLines", {{burst(30000), 64 * 1024}}, Ending::StayOpen, burstBlocks(30000), "", "", ""},
+        // Bytes.
+        {"EveryByteInAField", {{"205:" + kFieldBytes + "\n"}}, Ending::StayOpen, "", "", "",
+         "205:" + latin1(kFieldBytes) + "\n"},
+        {"EveryByteInADecodedText", {{"300:a:b:c:d:" + hexOf(kTextBytes) + "00" + hexOf("hidden") + "\n"}},
+         Ending::StayOpen, zveiBlock("Text: '" + latin1(kTextBytes) + "'"), "", "", ""},
+        {"NulBytes", {{std::string("205:a\0b", 7) + "\n" + std::string("\0", 1) + "300:x\n"}}, Ending::StayOpen, "",
+         "", "", wxString::FromUTF8("205:a\xe2\x90\x80" "b\n\xe2\x90\x80" "300:x\n")},
+        {"ByteOrderMarks", {{"\xff\xfe" "205:a\n\xfe\xff" "205:b\n\xef\xbb\xbf" "300:c\n"}}, Ending::StayOpen, "",
+         "", "", latin1("\xff\xfe" "205:a\n\xfe\xff" "205:b\n\xef\xbb\xbf" "300:c\n")},
+        // Fields.
+        {"InvalidHexTexts", {{"300:a:b:c:d:g1\n300:a:b:c:d:0x41\n300:a:b:c:d:41 42\n300:a:b:c:d:414\n"}},
+         Ending::StayOpen,
+         zveiBlock("Text (nicht dekodierbar): 'g1'") + zveiBlock("Text (nicht dekodierbar): '0x41'") +
+             zveiBlock("Text (nicht dekodierbar): '41 42'") + zveiBlock("Text: 'A'"),
+         "", "",
+         "Pelvaro: Alarmtext nicht dekodierbar: 300:a:b:c:d:g1\n"
+         "Pelvaro: Alarmtext nicht dekodierbar: 300:a:b:c:d:0x41\n"
+         "Pelvaro: Alarmtext nicht dekodierbar: 300:a:b:c:d:41 42\n"},
+        {"ShortAndLongLayouts", {{"310\n310:1:2:3:4:5:6:7:41:ignored:more\n320::::\n"}}, Ending::StayOpen, "",
+         "Zeit: , Kanal: , Kennung: , Status: , Baustufe: , Richtung: , TKI: \nText: 'Kein Text'\n\n"
+         "Zeit: 1, Kanal: 2, Kennung: 3, Status: 4, Baustufe: 5, Richtung: 6, TKI: 7\nText: 'A'\n\n",
+         "Zeit: , Kanal: , RIC: , Subadresse: \nText: 'Kein Text'\n\n", ""},
+        {"EmptyLinesColonsAndUnknownCodes", {{"\n\n:\n:::\n999:x\nabc\n"}}, Ending::StayOpen, "", "", "",
+         "\n\n:\n:::\n999:x\nabc\n"},
+        // Connection.
+        {"AcceptedThenSilent", {}, Ending::StayOpen, "", "", "", ""},
+        {"ClosedRightAway", {}, Ending::Close, "", "", "", kLostNote},
+        {"ResetRightAway", {}, Ending::Reset, "", "", "", kLostNote},
+    };
+}
+
+std::string caseName(const testing::TestParamInfo<HostileCase>& info)
+{
+    return info.param.name;
+}
+}  // namespace
+
+class HostileServerTest : public WindowTest, public testing::WithParamInterface<HostileCase>
+{
+};
+
+TEST_P(HostileServerTest, ClientShowsWhatArrivedAndGoesOn)
+{
+    const HostileCase& c = GetParam();
+    openConnected();
+    for (const Piece& piece : c.pieces)
+    {
+        server.send(piece.bytes, piece.chunk, std::chrono::milliseconds(piece.gapMs));
+        server.pause(std::chrono::milliseconds(piece.pauseMs));
+    }
+    if (c.ending == Ending::Close)
+        server.close();
+    else if (c.ending == Ending::Reset)
+        server.reset();
+
+    const std::chrono::milliseconds patience(60000);
+    auto settled = [&] {
+        return window->m_zveiText->GetValue() == c.zvei && window->m_fmsText->GetValue() == c.fms &&
+               window->m_pocsagText->GetValue() == c.pocsag && window->m_logText->GetValue() == c.log;
+    };
+    waitUntil(settled, patience);
+    EXPECT_EQ(window->m_zveiText->GetValue(), c.zvei);
+    EXPECT_EQ(window->m_fmsText->GetValue(), c.fms);
+    EXPECT_EQ(window->m_pocsagText->GetValue(), c.pocsag);
+    EXPECT_EQ(window->m_logText->GetValue(), c.log);
+
+    if (c.ending == Ending::StayOpen)
+    {
+        server.send(kGoodLine);
+        expectView(window->m_pocsagText, c.pocsag + kGoodBlock);
+        EXPECT_EQ(dialogs.messageCount(), 0u);
+    }
+    else
+    {
+        EXPECT_EQ(dialogs.messageCount(), 1u);
+        click(window->m_keepaliveBtn);
+        expectView(window->m_logText, c.log + "202\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileServerTest, testing::ValuesIn(hostileCases()), caseName);
+
+class OperatorTest : public WindowTest
+{
+};
+
+TEST_F(OperatorTest, ClosingTheWindowDuringABurstEndsCleanly)
+{
+    openConnected();
+    server.send(burst(50000), 16 * 1024);
+    ASSERT_TRUE(waitUntil([this] { return !window->m_zveiText->GetValue().empty(); }));
+    closeWindow();
+    EXPECT_TRUE(waitUntil([this] { return server.clientGone(); }));
+}
+
+TEST_F(OperatorTest, ButtonsBeforeTheConnectionIsUpOnlyEcho)
+{
+    open("127.0.0.1", wxString::Format("%u", server.port()));
+    ASSERT_FALSE(window->m_connected) << "no event has been handled yet";
+    for (wxButton* button : {window->m_loginBtn, window->m_inquiryBtn, window->m_channelInfoBtn,
+                             window->m_keepaliveBtn, window->m_logoffBtn})
+        click(button);
+    EXPECT_EQ(window->m_logText->GetValue(), "220::********\n210\n203\n202\n299\n");
+
+    ASSERT_TRUE(waitUntil([this] { return window->m_connected; }));
+    click(window->m_channelInfoBtn);
+    EXPECT_TRUE(waitUntil([this] { return server.received() == "203\n"; })) << server.received();
+    runEventsFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(server.received(), "203\n");
+    EXPECT_EQ(dialogs.messageCount(), 0u);
+}
