@@ -1,16 +1,37 @@
 #!/usr/bin/env bash
-# Builds Pelvaro and runs the whole test suite, under Xvfb when no display is set.
+# Builds Pelvaro and runs the whole test suite under Xvfb when no display is
+# set: the plain build, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short run of each fuzz target.
+#   PELVARO_QUICK=1 bash scripts/test.sh   runs the plain build's suite only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/build.sh xvfb xauth
-build_dir=${PELVARO_BUILD_DIR:-build}
-
+bash scripts/install-deps.sh xvfb xauth
 # The accessibility bridge would only talk to a session bus that test runs lack.
 export NO_AT_BRIDGE=1
-run=(ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)")
-if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
-else
-  "${run[@]}"
-fi
+
+run_suite() {
+  local build_dir=$1
+  shift
+  local run=(ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)")
+  if [ -z "${DISPLAY:-}" ]; then
+    env "$@" xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
+  else
+    env "$@" "${run[@]}"
+  fi
+}
+
+echo "== plain build"
+bash scripts/build.sh
+run_suite "${PELVARO_BUILD_DIR:-build}"
+[ -n "${PELVARO_QUICK:-}" ] && exit 0
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+PELVARO_BUILD_DIR=build-asan PELVARO_CMAKE_ARGS="-DPELVARO_SANITIZE=ON" bash scripts/build.sh
+run_suite build-asan \
+  ASAN_OPTIONS=fast_unwind_on_malloc=0:detect_leaks=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+echo "== fuzzing, briefly"
+bash scripts/fuzz.sh "${PELVARO_FUZZ_SECONDS:-15}"

@@ -77,11 +77,11 @@ void frontend::OnSocketEvent(wxSocketEvent& event)
     }
     catch (const std::exception& error)
     {
-        m_logText->AppendText(wxString("Pelvaro: interner Fehler: ") + error.what() + "\n");
+        appendTo(m_logText, wxString("Pelvaro: interner Fehler: ") + error.what() + "\n");
     }
     catch (...)
     {
-        m_logText->AppendText("Pelvaro: interner Fehler\n");
+        appendTo(m_logText, "Pelvaro: interner Fehler\n");
     }
 }
 
@@ -144,7 +144,7 @@ void frontend::reportConnectionLost()
     wxMessageBox("Verbindung konnte nicht hergestellt werden oder wurde beendet!", "Socket-Event",
                  wxICON_INFORMATION | wxDIALOG_NO_PARENT, NULL);
     if (self)
-        m_logText->AppendText(kConnectionLostNote);
+        appendTo(m_logText, kConnectionLostNote);
 }
 
 size_t frontend::readAvailable(std::vector<std::string>& lines)
@@ -237,9 +237,14 @@ void frontend::showPending()
     {
         if (text->empty())
             continue;
-        view->AppendText(makeDisplayable(*text));
+        appendTo(view, *text);
         text->clear();
     }
+}
+
+void frontend::appendTo(wxTextCtrl* view, const wxString& text)
+{
+    view->AppendText(makeDisplayable(text));
 }
 
 void frontend::OnLoginBtn(wxCommandEvent&)
@@ -249,7 +254,7 @@ void frontend::OnLoginBtn(wxCommandEvent&)
     if (buildLoginCommand(m_userText->GetValue(), m_passText->GetValue(), command, refusal))
         sendCommand(command);
     else
-        m_logText->AppendText(refusal);
+        appendTo(m_logText, refusal);
 }
 
 void frontend::OnInquiryBtn(wxCommandEvent&)
@@ -278,7 +283,7 @@ void frontend::sendCommand(const Command& command)
     {
         if (!m_pendingOutput.empty() && m_pendingOutput.size() + command.wire.size() > kMaxPendingOutput)
         {
-            m_logText->AppendText("Pelvaro: Befehl nicht gesendet, der Server nimmt keine Daten an: " +
+            appendTo(m_logText, "Pelvaro: Befehl nicht gesendet, der Server nimmt keine Daten an: " +
                                   command.echo);
             return;
         }
@@ -286,7 +291,7 @@ void frontend::sendCommand(const Command& command)
         flushOutput();
     }
     if (m_showClientCheck->GetValue())
-        m_logText->AppendText(command.echo);
+        appendTo(m_logText, command.echo);
 }
 
 void frontend::flushOutput()

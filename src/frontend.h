@@ -52,9 +52,11 @@ protected:
     void OnPOCSAG(const wxArrayString* fields);
     void OnFailure(const wxArrayString* fields);
 
-    // Commands that the server does not take are held back up to this size;
-    // past it a new command is refused rather than queued without end.
-    static constexpr size_t kMaxPendingOutput = 64 * 1024;
+    // Commands that the server does not take are held back up to this size,
+    // room for a few of the longest logins (two fields of up to 65,535
+    // characters each); past it a new command is refused rather than queued
+    // without end.
+    static constexpr size_t kMaxPendingOutput = 512 * 1024;
     static constexpr size_t kReadChunk = 32 * 1024;
     static constexpr int kOutputRetryMs = 10;
 
@@ -68,6 +70,8 @@ private:
     void handleLine(const std::string& bytes);
     void appendAlarm(wxString& view, const AlarmLayout& layout, const wxArrayString* fields);
     void showPending();
+    // Every append goes through here, so that no text can stall a view.
+    void appendTo(wxTextCtrl* view, const wxString& text);
 
     void sendCommand(const Command& command);
     void flushOutput();

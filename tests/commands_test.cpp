@@ -134,21 +134,30 @@ TEST_F(StalledServerTest, LineThatDoesNotFitGoesOutWholeBeforeTheNext)
 TEST_F(StalledServerTest, CommandsBeyondTheBacklogAreRefusedWholeAndSaySo)
 {
     window->m_showClientCheck->SetValue(false);
-    const wxString refusal = "Pelvaro: Befehl nicht gesendet, der Server nimmt keine Daten an: 202\n";
-    size_t accepted = 0;
-    while (!window->m_logText->GetValue().Contains(refusal) && accepted < 1000000)
-    {
-        click(window->m_keepaliveBtn);
-        ++accepted;
-    }
-    ASSERT_TRUE(window->m_logText->GetValue().Contains(refusal));
-    --accepted;
-    EXPECT_EQ(window->m_logText->GetValue(), refusal) << "one line for the refused command";
+    const std::string user(60000, 'u');
+    window->m_userText->ChangeValue(user);
+    std::string login = "220:";
+    for (size_t i = 0; i < user.size(); ++i)
+        login += "75";
+    login += ":\n";
 
+    const wxString refusal = "Pelvaro: Befehl nicht gesendet, der Server nimmt keine Daten an: 220:7575";
+    size_t accepted = 0;
+    for (; accepted < 100 && window->m_logText->IsEmpty(); ++accepted)
+        click(window->m_loginBtn);
+    --accepted;
+    EXPECT_GE(accepted, 2u);
+    const wxString log = window->m_logText->GetValue();
+    EXPECT_TRUE(log.StartsWith(refusal)) << log.Left(100);
+    EXPECT_TRUE(log.EndsWith(" Zeichen nicht angezeigt)\n")) << "one overlong line, shortened for display";
+    EXPECT_EQ(log.find("Pelvaro:", 1), wxString::npos) << "one note only";
+
+    click(window->m_keepaliveBtn);
     server.setReading(true);
     std::string expected;
     for (size_t i = 0; i < accepted; ++i)
-        expected += "202\n";
+        expected += login;
+    expected += "202\n";
     waitUntil([&] { return server.received().size() >= expected.size(); });
     EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
                                                << expected.size() << " bytes";

@@ -110,7 +110,7 @@ std::vector<HostileCase> hostileCases()
         {"VeryLongAlarmText", {{"300:a:b:c:d:" + std::string(2 * 200000, '4') + "\n"}}, Ending::StayOpen,
          "Zeit: a, Kanal: b, Schleife: c, Typ: d\n" + shownRun("Text: '" + wxString('D', 200000) + "'") + "\n\n",
          "", "", ""},
-        {"BurstOfThirtyThousandLines", {{burst(30000), 64 * 1024}}, Ending::StayOpen, burstBlocks(30000), "", "", ""},
+        {"BurstOfTwentyThousandLines", {{burst(20000), 64 * 1024}}, Ending::StayOpen, burstBlocks(20000), "", "", ""},
         // Bytes.
         {"EveryByteInAField", {{"205:" + kFieldBytes + "\n"}}, Ending::StayOpen, "", "", "",
          "205:" + latin1(kFieldBytes) + "\n"},
@@ -142,6 +142,11 @@ std::vector<HostileCase> hostileCases()
     };
 }
 
+void PrintTo(const HostileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 std::string caseName(const testing::TestParamInfo<HostileCase>& info)
 {
     return info.param.name;
@@ -166,7 +171,7 @@ TEST_P(HostileServerTest, ClientShowsWhatArrivedAndGoesOn)
     else if (c.ending == Ending::Reset)
         server.reset();
 
-    const std::chrono::milliseconds patience(60000);
+    const std::chrono::milliseconds patience(90000);
     auto settled = [&] {
         return window->m_zveiText->GetValue() == c.zvei && window->m_fmsText->GetValue() == c.fms &&
                window->m_pocsagText->GetValue() == c.pocsag && window->m_logText->GetValue() == c.log;

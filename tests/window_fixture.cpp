@@ -76,15 +76,24 @@ void click(wxButton* button)
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
+    // Reading a large view costs time of its own, so look only now and then.
+    const auto checkEvery = std::chrono::milliseconds(5);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition())
+    auto nextCheck = std::chrono::steady_clock::now();
+    for (;;)
     {
-        if (std::chrono::steady_clock::now() >= deadline)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextCheck)
+        {
+            if (condition())
+                return true;
+            nextCheck = now + checkEvery;
+        }
+        if (now >= deadline)
             return false;
         wxTheApp->Yield(true);
         wxMilliSleep(1);
     }
-    return true;
 }
 
 void runEventsFor(std::chrono::milliseconds duration)

@@ -86,7 +86,10 @@ protected:
     // Waits until `view` holds exactly `expected`.
     void expectView(wxTextCtrl* view, const wxString& expected);
 
-    LoopbackServer server;
+    // Small enough that a server which stops reading backs the client up soon.
+    static constexpr int kServerReceiveBuffer = 4096;
+
+    LoopbackServer server{kServerReceiveBuffer};
     DialogAnswers dialogs;
     FrontendProbe* window = nullptr;
 };
