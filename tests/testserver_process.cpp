@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <regex>
 #include <stdexcept>
 
 const char* const kTestServerPath = BRENVAD_TESTSERVER_PATH;
@@ -52,12 +51,12 @@ TestServerProcess::~TestServerProcess()
 
 std::uint16_t TestServerProcess::port() const
 {
-    static const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+)");
-    std::smatch match;
+    const std::string marker = "listening on 127.0.0.1:";
     const std::string text = output();
-    if (!std::regex_search(text, match, listening))
+    const size_t at = text.find(marker);
+    if (at == std::string::npos)
         return 0;
-    return static_cast<std::uint16_t>(std::stoi(match[1]));
+    return static_cast<std::uint16_t>(std::strtoul(text.c_str() + at + marker.size(), nullptr, 10));
 }
 
 std::string TestServerProcess::output() const
