@@ -27,7 +27,7 @@ run_suite "${PELVARO_BUILD_DIR:-build}"
 [ -n "${PELVARO_QUICK:-}" ] && exit 0
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-PELVARO_BUILD_DIR=build-asan PELVARO_CMAKE_ARGS="-DPELVARO_SANITIZE=ON" bash scripts/build.sh
+PELVARO_BUILD_DIR=build-asan PELVARO_CMAKE_ARGS="-DPELVARO_SANITIZE=ON -DPELVARO_BUILD_BENCH=OFF" bash scripts/build.sh
 run_suite build-asan \
   ASAN_OPTIONS=fast_unwind_on_malloc=0:detect_leaks=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \

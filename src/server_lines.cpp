@@ -51,8 +51,27 @@ bool convertTextToBytes(const wxString& text, std::string& bytes)
     return true;
 }
 
+namespace
+{
+bool fitsAView(const wxString& text)
+{
+    size_t run = 0;
+    for (const wxUniChar ch : text)
+    {
+        if (ch == 0)
+            return false;
+        run = ch == '\n' ? 0 : run + 1;
+        if (run > kDisplayBreakEvery)
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 wxString makeDisplayable(const wxString& text)
 {
+    if (fitsAView(text))
+        return text;
     wxString shown;
     shown.reserve(text.length());
     size_t run = 0;

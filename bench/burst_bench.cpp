@@ -1,0 +1,517 @@
+// Measures Pelvaro's real window against bursts from the bundled test server,
+// side by side with a floor probe: a bare window that reads the same burst
+// through a buffered reader and appends text prepared before the run, once
+// per notification, doing nothing else. Prints one table of medians.
+//
+//   burst_bench [--lines N] [--runs R]
+
+#include "demo_events.h"
+#include "frontend.h"
+#include "server_lines.h"
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+// Receive calls made by the GUI thread, counted where the toolkit makes them.
+std::atomic<long> g_receiveCalls{0};
+std::thread::id g_guiThread;
+
+void countReceive()
+{
+    if (std::this_thread::get_id() == g_guiThread)
+        ++g_receiveCalls;
+}
+}  // namespace
+
+extern "C" ssize_t recv(int fd, void* buffer, size_t size, int flags)
+{
+    using Recv = ssize_t (*)(int, void*, size_t, int);
+    static const Recv next = reinterpret_cast<Recv>(dlsym(RTLD_NEXT, "recv"));
+    countReceive();
+    return next(fd, buffer, size, flags);
+}
+
+extern "C" ssize_t recvfrom(int fd, void* buffer, size_t size, int flags, sockaddr* from, socklen_t* length)
+{
+    using RecvFrom = ssize_t (*)(int, void*, size_t, int, sockaddr*, socklen_t*);
+    static const RecvFrom next = reinterpret_cast<RecvFrom>(dlsym(RTLD_NEXT, "recvfrom"));
+    countReceive();
+    return next(fd, buffer, size, flags, from, length);
+}
+
+namespace
+{
+double millisecondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<size_t>(share * values.size()))];
+}
+
+// Answers Pelvaro's two prompts, so that it connects where the bench says.
+class PromptAnswers : public wxModalDialogHook
+{
+public:
+    std::vector<wxString> answers;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* prompt = dynamic_cast<wxTextEntryDialog*>(dialog); prompt && !answers.empty())
+        {
+            prompt->SetValue(answers.front());
+            answers.erase(answers.begin());
+            return wxID_OK;
+        }
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+struct PelvaroWindow : frontend
+{
+    using Pelvaro::m_fmsText;
+    using Pelvaro::m_pocsagText;
+    using Pelvaro::m_zveiText;
+};
+
+// Runs a real event loop until `done` holds or `timeout` passes, looking
+// every 10 ms; `tick` runs on each look.
+bool runLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                  const std::function<void()>& tick = nullptr)
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    const Clock::time_point deadline = Clock::now() + timeout;
+    bool finished = false;
+    wxEvtHandler owner;
+    wxTimer timer(&owner);
+    owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (tick)
+            tick();
+        finished = done();
+        if (finished || Clock::now() >= deadline)
+            loop.Exit();
+    });
+    timer.Start(10);
+    loop.Run();
+    timer.Stop();
+    return finished;
+}
+
+// The bundled test server in burst mode, on a free loopback port.
+class BurstServer
+{
+public:
+    explicit BurstServer(long lines)
+    {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            throw std::runtime_error("pipe");
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[0]);
+            const std::string count = std::to_string(lines);
+            ::execl(BRENVAD_TESTSERVER_PATH, BRENVAD_TESTSERVER_PATH, "--port", "0", "--burst", count.c_str(),
+                    static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        ::close(ends[1]);
+        std::string text;
+        char buffer[512];
+        ssize_t count;
+        while (text.find('\n') == std::string::npos && (count = ::read(ends[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(count));
+        m_output = ends[0];
+        const std::string marker = "listening on 127.0.0.1:";
+        const size_t at = text.find(marker);
+        m_port = at == std::string::npos ? 0 : std::atoi(text.c_str() + at + marker.size());
+        m_drain = std::thread([fd = m_output] {
+            char sink[512];
+            while (::read(fd, sink, sizeof sink) > 0)
+            {
+            }
+        });
+    }
+
+    ~BurstServer()
+    {
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+        m_drain.join();
+        ::close(m_output);
+    }
+
+    int port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_output = -1;
+    int m_port = 0;
+    std::thread m_drain;
+};
+
+// What Pelvaro shows for a burst, view by view, prepared before any run.
+struct Prepared
+{
+    std::vector<std::pair<int, wxString>> perLine;  // view index, block
+    size_t totalLength = 0;
+};
+
+Prepared prepareBurst(long lines)
+{
+    Prepared prepared;
+    const AlarmLayout* layouts[] = {&kZveiLayout, &kFmsLayout, &kPocsagLayout};
+    for (long i = 0; i < lines; ++i)
+    {
+        std::string line = burstLine(static_cast<size_t>(i));
+        line.pop_back();
+        const wxArrayString fields = splitFields(convertBytesToText(line));
+        const int view = static_cast<int>(classifyLine(fields));
+        const wxString block = buildAlarmBlock(*layouts[view], fields).text;
+        prepared.totalLength += block.length();
+        prepared.perLine.emplace_back(view, block);
+    }
+    return prepared;
+}
+
+// The floor: a socket that never waits, a memchr split and one append per
+// view and notification of the prepared text.
+class FloorWindow : public wxFrame
+{
+public:
+    FloorWindow(const Prepared& prepared, int port)
+        : wxFrame(nullptr, wxID_ANY, "floor", wxDefaultPosition, wxSize(408, 300)), m_prepared(prepared)
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        for (wxTextCtrl*& view : m_views)
+        {
+            view = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                  wxTE_MULTILINE | wxTE_READONLY);
+            sizer->Add(view, 1, wxEXPAND);
+        }
+        SetSizer(sizer);
+        m_socket.SetFlags(wxSOCKET_NOWAIT);
+        m_socket.SetEventHandler(*this);
+        m_socket.SetNotify(wxSOCKET_INPUT_FLAG);
+        m_socket.Notify(true);
+        Bind(wxEVT_SOCKET, &FloorWindow::onInput, this);
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        address.Service(port);
+        m_socket.Connect(address, false);
+    }
+
+    ~FloorWindow() override { m_socket.Notify(false); }
+
+    size_t shownLength() const
+    {
+        size_t length = 0;
+        for (wxTextCtrl* view : m_views)
+            length += static_cast<size_t>(view->GetLastPosition());
+        return length;
+    }
+
+private:
+    void onInput(wxSocketEvent&)
+    {
+        wxString batches[3];
+        char buffer[64 * 1024];
+        for (;;)
+        {
+            m_socket.Read(buffer, sizeof buffer);
+            const size_t count = m_socket.LastReadCount();
+            for (const char* at = buffer; (at = static_cast<const char*>(std::memchr(at, '\n', buffer + count - at)));
+                 ++at)
+            {
+                const auto& [view, text] = m_prepared.perLine[m_nextLine++];
+                batches[view] << text;
+            }
+            if (count < sizeof buffer)
+                break;
+        }
+        for (int view = 0; view < 3; ++view)
+            if (!batches[view].empty())
+                m_views[view]->AppendText(batches[view]);
+    }
+
+    const Prepared& m_prepared;
+    wxSocketClient m_socket;
+    wxTextCtrl* m_views[3] = {};
+    size_t m_nextLine = 0;
+};
+
+size_t shownLength(PelvaroWindow* window)
+{
+    return static_cast<size_t>(window->m_zveiText->GetLastPosition() + window->m_fmsText->GetLastPosition() +
+                               window->m_pocsagText->GetLastPosition());
+}
+
+PelvaroWindow* openPelvaro(PromptAnswers& prompts, int port)
+{
+    prompts.answers = {"127.0.0.1", wxString::Format("%d", port)};
+    auto* window = new PelvaroWindow();
+    window->Show(true);
+    return window;
+}
+
+void closeWindow(wxWindow* window)
+{
+    wxWeakRef<wxWindow> alive(window);
+    window->Destroy();
+    runLoopUntil([&] { return !alive; }, std::chrono::seconds(10));
+}
+
+long residentKilobytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double threadCpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// A loopback server of the bench's own for the latency and idle figures: it
+// accepts one client, then sends `lines` lines `gap` apart, noting each send.
+class PacedServer
+{
+public:
+    PacedServer(int lines, std::chrono::milliseconds gap) : m_sentAt(static_cast<size_t>(lines))
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 1);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, lines, gap] {
+            const int client = ::accept(m_listener, nullptr, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            for (int i = 0; i < lines && !m_stop; ++i)
+            {
+                const std::string line = burstLine(static_cast<size_t>(3 * i));
+                m_sentAt[static_cast<size_t>(i)] = Clock::now();
+                ::send(client, line.data(), line.size(), MSG_NOSIGNAL);
+                std::this_thread::sleep_for(gap);
+            }
+            while (!m_stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ::close(client);
+        });
+    }
+
+    ~PacedServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+
+    int port() const { return m_port; }
+    const std::vector<Clock::time_point>& sentAt() const { return m_sentAt; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::vector<Clock::time_point> m_sentAt;
+    std::thread m_thread;
+};
+
+struct BurstFigures
+{
+    double milliseconds = 0;
+    double longestStallMs = 0;
+    long receiveCalls = 0;
+};
+
+BurstFigures measurePelvaroBurst(PromptAnswers& prompts, const BurstServer& server, const Prepared& prepared)
+{
+    BurstFigures figures;
+    const long callsBefore = g_receiveCalls;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point lastTick = start;
+    PelvaroWindow* window = openPelvaro(prompts, server.port());
+    runLoopUntil([&] { return shownLength(window) >= prepared.totalLength; }, std::chrono::minutes(5), [&] {
+        const Clock::time_point now = Clock::now();
+        figures.longestStallMs = std::max(figures.longestStallMs, millisecondsBetween(lastTick, now));
+        lastTick = now;
+    });
+    figures.milliseconds = millisecondsBetween(start, Clock::now());
+    figures.receiveCalls = g_receiveCalls - callsBefore;
+    closeWindow(window);
+    return figures;
+}
+
+double measureFloorBurst(const BurstServer& server, const Prepared& prepared)
+{
+    const Clock::time_point start = Clock::now();
+    auto* floor = new FloorWindow(prepared, server.port());
+    floor->Show(true);
+    runLoopUntil([&] { return floor->shownLength() >= prepared.totalLength; }, std::chrono::minutes(5));
+    const double milliseconds = millisecondsBetween(start, Clock::now());
+    closeWindow(floor);
+    return milliseconds;
+}
+
+std::vector<double> measureLatency(PromptAnswers& prompts, int lines)
+{
+    PacedServer server(lines, std::chrono::milliseconds(50));
+    std::vector<Clock::time_point> shownAt;
+    PelvaroWindow* window = openPelvaro(prompts, server.port());
+    window->m_zveiText->Bind(wxEVT_TEXT, [&](wxCommandEvent&) { shownAt.push_back(Clock::now()); });
+    runLoopUntil([&] { return shownAt.size() >= static_cast<size_t>(lines); }, std::chrono::minutes(1));
+    std::vector<double> latencies;
+    for (size_t i = 0; i < shownAt.size(); ++i)
+        latencies.push_back(millisecondsBetween(server.sentAt()[i], shownAt[i]));
+    closeWindow(window);
+    return latencies;
+}
+
+void measureMemory(PromptAnswers& prompts, long blocks, long& beforeKb, long& afterKb)
+{
+    const BurstServer server(blocks);
+    const Prepared prepared = prepareBurst(blocks);
+    beforeKb = residentKilobytes();
+    PelvaroWindow* window = openPelvaro(prompts, server.port());
+    runLoopUntil([&] { return shownLength(window) >= prepared.totalLength; }, std::chrono::minutes(10));
+    afterKb = residentKilobytes();
+    closeWindow(window);
+}
+
+double measureIdleCpu(PromptAnswers& prompts, std::chrono::seconds settle, std::chrono::seconds span)
+{
+    PacedServer silent(0, std::chrono::milliseconds(0));
+    PelvaroWindow* window = openPelvaro(prompts, silent.port());
+    const Clock::time_point settled = Clock::now() + settle;
+    runLoopUntil([&] { return Clock::now() >= settled; }, settle + std::chrono::seconds(1));
+    const double before = threadCpuMilliseconds();
+    // One timer for the whole span, so that the bench itself does not wake the loop.
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    wxTimer stop;
+    stop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    stop.StartOnce(static_cast<int>(std::chrono::milliseconds(span).count()));
+    loop.Run();
+    const double used = threadCpuMilliseconds() - before;
+    closeWindow(window);
+    return used;
+}
+
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+    int OnRun() override;
+
+private:
+    long m_lines = 20000;
+    int m_runs = 5;
+};
+
+int BenchApp::OnRun()
+{
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        if (wxString(argv[i]) == "--lines")
+            m_lines = std::atol(wxString(argv[i + 1]).mb_str());
+        else if (wxString(argv[i]) == "--runs")
+            m_runs = std::atoi(wxString(argv[i + 1]).mb_str());
+    }
+    g_guiThread = std::this_thread::get_id();
+    PromptAnswers prompts;
+    prompts.Register();
+
+    const Prepared prepared = prepareBurst(m_lines);
+    const BurstServer server(m_lines);
+    std::vector<double> pelvaroMs, floorMs, stalls, calls;
+    for (int run = 0; run < m_runs; ++run)
+    {
+        const BurstFigures figures = measurePelvaroBurst(prompts, server, prepared);
+        pelvaroMs.push_back(figures.milliseconds);
+        stalls.push_back(figures.longestStallMs);
+        calls.push_back(static_cast<double>(figures.receiveCalls));
+        floorMs.push_back(measureFloorBurst(server, prepared));
+    }
+    const std::vector<double> latencies = measureLatency(prompts, 200);
+    long beforeKb = 0;
+    long afterKb = 0;
+    measureMemory(prompts, 100000, beforeKb, afterKb);
+    const double idleMs = measureIdleCpu(prompts, std::chrono::seconds(10), std::chrono::seconds(10));
+
+    const double pelvaro = median(pelvaroMs);
+    const double floor = median(floorMs);
+    std::printf("burst of %ld mixed ZVEI/FMS/POCSAG lines, median of %d runs\n", m_lines, m_runs);
+    std::printf("| figure | value | target |\n|---|---|---|\n");
+    std::printf("| Pelvaro, connect to last block shown | %.0f ms (%.0f lines/s) | |\n", pelvaro,
+                m_lines / pelvaro * 1000);
+    std::printf("| floor probe, same burst | %.0f ms (%.0f lines/s) | |\n", floor, m_lines / floor * 1000);
+    std::printf("| Pelvaro / floor | %.2f | <= 1.2 |\n", pelvaro / floor);
+    std::printf("| receive calls per 100 lines | %.2f | <= 1 |\n", median(calls) / m_lines * 100);
+    std::printf("| longest gap between 10 ms timer ticks in a burst | %.0f ms | <= 100 ms |\n", median(stalls));
+    std::printf("| latency at 20 lines/s, median | %.3f ms | |\n", median(latencies));
+    std::printf("| latency at 20 lines/s, 99th percentile | %.3f ms | <= 1 ms |\n", percentile(latencies, 0.99));
+    std::printf("| resident memory before / after 100,000 blocks | %ld / %ld KB | |\n", beforeKb, afterKb);
+    std::printf("| memory per block | %.2f KB | <= 1 KB |\n", (afterKb - beforeKb) / 100000.0);
+    std::printf("| GUI thread CPU over 10 s, connected and silent | %.1f ms | 0 |\n", idleMs);
+    prompts.Unregister();
+    return 0;
+}
+}  // namespace
+
+wxIMPLEMENT_APP(BenchApp);
