@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the Debian package into build-package/ and prints its path. Its
+# Depends line is computed from the binaries by dpkg-shlibdeps.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh dpkg-dev file >&2
+PELVARO_BUILD_DIR=build-package PELVARO_BUILD_TYPE=Release \
+  PELVARO_CMAKE_ARGS="-DPELVARO_BUILD_TESTS=OFF -DPELVARO_BUILD_BENCH=OFF" bash scripts/build.sh >&2
+(cd build-package && cpack -G DEB >&2)
+ls build-package/pelvaro_*.deb
