@@ -12,7 +12,7 @@ bash scripts/install-deps.sh xvfb xauth
 
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$(realpath "$deb")"
-files=$(dpkg -L pelvaro | while read -r path; do [ -f "$path" ] && echo "$path"; done)
+files=$(dpkg -L pelvaro | while read -r path; do if [ -f "$path" ]; then echo "$path"; fi; done)
 for wanted in /usr/bin/pelvaro /usr/bin/brenvad-testserver /usr/share/applications/org.pelvaro.Pelvaro.desktop \
   /usr/share/icons/hicolor/scalable/apps/org.pelvaro.Pelvaro.svg /usr/share/metainfo/org.pelvaro.Pelvaro.metainfo.xml \
   /usr/share/man/man1/pelvaro.1.gz /usr/share/man/man1/brenvad-testserver.1.gz; do
@@ -26,6 +26,6 @@ NO_AT_BRIDGE=1 timeout 5 xvfb-run -a /usr/bin/pelvaro >/dev/null 2>&1 || status=
 /usr/bin/brenvad-testserver --help | grep -q "usage: brenvad-testserver"
 
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y pelvaro
-left=$(while read -r path; do [ -e "$path" ] && echo "$path"; done <<<"$files")
+left=$(while read -r path; do if [ -e "$path" ]; then echo "$path"; fi; done <<<"$files")
 [ -z "$left" ] || { echo "left behind after removal:" >&2; echo "$left" >&2; exit 1; }
 echo "package check passed: $(basename "$deb")"
