@@ -1,6 +1,13 @@
 #include "testserver_process.h"
 #include "window_fixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -88,4 +95,79 @@ TEST_F(EndToEndTest, DemonstrationStreamFillsAllThreePages)
                window->m_pocsagText->GetValue().Contains(wxString::FromUTF8("Stra\xc3\x9f" "e gesperrt")) &&
                window->m_logText->GetValue().Contains("FAIL:");
     }));
+}
+
+namespace
+{
+int connectTo(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string readFor(int fd, std::chrono::milliseconds duration)
+{
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, 10) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+        if (count <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    return text;
+}
+}  // namespace
+
+TEST_F(EndToEndTest, ServesSeveralClientsAtOnceAndStopsCleanly)
+{
+    TestServerProcess process({"--interval", "0.05"});
+    openAgainst(process);
+    const int other = connectTo(process.port());
+    ASSERT_GE(other, 0);
+    ::send(other, "210\n", 4, MSG_NOSIGNAL);
+    const std::string received = readFor(other, std::chrono::milliseconds(500));
+    ::close(other);
+    EXPECT_NE(received.find("211:brenvad-testserver:Clients 2\n"), std::string::npos) << received;
+    EXPECT_NE(received.find("\n300:"), std::string::npos) << "the second client gets the stream too";
+    EXPECT_TRUE(waitUntil([this] { return window->m_zveiText->GetValue().Contains("Typ: Alarm"); }));
+
+    EXPECT_EQ(process.stop(), 0);
+    EXPECT_NE(process.output().find("stopped"), std::string::npos) << process.output();
+    EXPECT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; })) << "the client sees the server go";
+}
+
+TEST(TestServerProgram, BadInvocationsExitWithOneClearLine)
+{
+    TestServerProcess holder({"--script", "/dev/null"});
+    ASSERT_TRUE(waitUntil([&] { return holder.port() != 0; }));
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--port", "70000"}, "bad port '70000'"},
+        {{"--script", "/nonexistent/scenario"}, "cannot read script '/nonexistent/scenario'"},
+        {{"--port", std::to_string(holder.port())}, "cannot listen on 127.0.0.1:"},
+        {{"--host", "not-an-address"}, "bad host 'not-an-address'"},
+    };
+    for (const auto& [args, message] : cases)
+    {
+        TestServerProcess process(args);
+        EXPECT_EQ(process.waitForExit(10000), 2) << message;
+        const std::string output = process.output();
+        EXPECT_EQ(output.rfind(std::string("brenvad-testserver: error: ") + message, 0), 0u) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
 }

@@ -7,6 +7,8 @@
 #include "server_lines.h"
 #include "window_fixture.h"
 
+#include "hex_codec.h"
+
 namespace
 {
 enum class Ending { StayOpen, Close, Reset };
@@ -52,10 +54,8 @@ std::string allBytesExcept(const std::string& excluded)
 
 std::string hexOf(const std::string& bytes)
 {
-    static const char digits[] = "0123456789abcdef";
     std::string hex;
-    for (const unsigned char byte : bytes)
-        hex += std::string{digits[byte >> 4], digits[byte & 15]};
+    convertStringToHex(bytes, hex);
     return hex;
 }
 

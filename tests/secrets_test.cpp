@@ -4,6 +4,8 @@
 #include "testserver_process.h"
 #include "window_fixture.h"
 
+#include "hex_codec.h"
+
 #include "server_lines.h"
 
 #include <unistd.h>
@@ -66,10 +68,8 @@ private:
 
 std::string hexOf(const std::string& bytes)
 {
-    static const char digits[] = "0123456789abcdef";
     std::string hex;
-    for (const unsigned char byte : bytes)
-        hex += std::string{digits[byte >> 4], digits[byte & 15]};
+    convertStringToHex(bytes, hex);
     return hex;
 }
 }  // namespace

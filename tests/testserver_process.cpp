@@ -44,9 +44,37 @@ TestServerProcess::TestServerProcess(const std::vector<std::string>& args)
 
 TestServerProcess::~TestServerProcess()
 {
-    ::kill(m_pid, SIGTERM);
-    ::waitpid(m_pid, nullptr, 0);
+    stop();
     m_reader.join();
+}
+
+int TestServerProcess::waitForExit(int timeoutMs)
+{
+    for (int waited = 0; !m_ended && waited <= timeoutMs; waited += 10)
+    {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
+        {
+            m_ended = true;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        ::usleep(10000);
+    }
+    return m_ended ? m_status : -1;
+}
+
+int TestServerProcess::stop()
+{
+    if (!m_ended)
+    {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_ended = true;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return m_status;
 }
 
 std::uint16_t TestServerProcess::port() const

@@ -21,11 +21,18 @@ public:
     std::uint16_t port() const;
     // Everything the server wrote to standard output and standard error so far.
     std::string output() const;
+    // Waits for the server to end by itself, up to `timeout`; -1 if it did not.
+    int waitForExit(int timeoutMs);
+    // Asks the server to stop, as Ctrl-C or a service manager would, and
+    // returns its exit status (-1 if it ended by a signal).
+    int stop();
 
 private:
     void collectOutput(int pipe);
 
     int m_pid = -1;
+    int m_status = -1;
+    bool m_ended = false;
     mutable std::mutex m_mutex;
     std::string m_output;
     std::thread m_reader;
