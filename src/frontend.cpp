@@ -113,11 +113,14 @@ void frontend::OnSocketLost(wxSocketEvent&)
     if (m_framer.takeUnfinished(unfinished))
         lines.push_back(std::move(unfinished));
     handleLines(lines);
-    showPending();
 
     m_connected = false;
-    m_pendingOutput.clear();
     m_outputRetry.Stop();
+    if (!m_pendingOutput.empty())
+        m_pending.log << wxString::Format("Pelvaro: %zu Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n",
+                                          m_pendingOutput.size());
+    m_pendingOutput.clear();
+    showPending();
     reportConnectionLostLater();
 }
 

@@ -162,3 +162,15 @@ TEST_F(StalledServerTest, CommandsBeyondTheBacklogAreRefusedWholeAndSaySo)
     EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
                                                << expected.size() << " bytes";
 }
+
+TEST_F(StalledServerTest, CommandsHeldBackWhenTheConnectionEndsAreReported)
+{
+    window->m_showClientCheck->SetValue(false);
+    window->m_userText->ChangeValue(std::string(60000, 'u'));
+    click(window->m_loginBtn);
+    server.close();
+    ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
+    const wxString log = window->m_logText->GetValue();
+    EXPECT_TRUE(log.StartsWith("Pelvaro: ")) << log;
+    EXPECT_TRUE(log.Contains(" Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n")) << log;
+}
