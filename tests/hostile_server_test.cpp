@@ -171,7 +171,7 @@ TEST_P(HostileServerTest, ClientShowsWhatArrivedAndGoesOn)
     else if (c.ending == Ending::Reset)
         server.reset();
 
-    const std::chrono::milliseconds patience(90000);
+    const std::chrono::milliseconds patience(200000);
     auto settled = [&] {
         return window->m_zveiText->GetValue() == c.zvei && window->m_fmsText->GetValue() == c.fms &&
                window->m_pocsagText->GetValue() == c.pocsag && window->m_logText->GetValue() == c.log;

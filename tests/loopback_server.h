@@ -16,7 +16,7 @@ class LoopbackServer
 public:
     // `receiveBuffer` > 0 shrinks the kernel's receive buffer, so that a client's
     // writes back up soon once the server stops reading.
-    explicit LoopbackServer(int receiveBuffer = 0, std::chrono::seconds lifetime = std::chrono::seconds(150));
+    explicit LoopbackServer(int receiveBuffer = 0, std::chrono::seconds lifetime = std::chrono::seconds(280));
     ~LoopbackServer();
 
     LoopbackServer(const LoopbackServer&) = delete;

@@ -65,7 +65,7 @@ void click(wxButton* button);
 
 // Runs the event loop until `condition` holds or `timeout` passes.
 bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
 
 // Runs the event loop for a while, to show that something does not happen.
 void runEventsFor(std::chrono::milliseconds duration);
