@@ -227,3 +227,17 @@ TEST_F(OperatorTest, ButtonsBeforeTheConnectionIsUpOnlyEcho)
     EXPECT_EQ(server.received(), "203\n");
     EXPECT_EQ(dialogs.messageCount(), 0u);
 }
+
+TEST_F(OperatorTest, LineThatNeverEndsLeavesTheWindowResponsive)
+{
+    openConnected();
+    const size_t length = 3 * 1024 * 1024;
+    server.send("205:" + std::string(length, 'n'), 64 * 1024);
+    ASSERT_TRUE(waitUntil([this] { return server.idle(); }));
+    click(window->m_keepaliveBtn);
+    expectView(window->m_logText, "202\n");
+    EXPECT_TRUE(waitUntil([this] { return server.received() == "202\n"; }));
+
+    server.close();
+    expectView(window->m_logText, "202\n" + shownRun("205:" + wxString('n', length)) + "\n" + kLostNote);
+}
