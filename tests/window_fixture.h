@@ -82,7 +82,6 @@ protected:
     void openConnected();
     void closeWindow();
 
-    wxString text(wxTextCtrl* view) const { return view->GetValue(); }
     // Waits until `view` holds exactly `expected`.
     void expectView(wxTextCtrl* view, const wxString& expected);
 
