@@ -8,14 +8,13 @@
 #include "demo_events.h"
 #include "frontend.h"
 #include "server_lines.h"
+#include "testserver_process.h"
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <wx/app.h>
@@ -32,6 +31,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,60 +138,6 @@ bool runLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds t
     return finished;
 }
 
-// The bundled test server in burst mode, on a free loopback port.
-class BurstServer
-{
-public:
-    explicit BurstServer(long lines)
-    {
-        int ends[2];
-        if (::pipe(ends) != 0)
-            throw std::runtime_error("pipe");
-        m_pid = ::fork();
-        if (m_pid == 0)
-        {
-            ::dup2(ends[1], STDOUT_FILENO);
-            ::close(ends[0]);
-            const std::string count = std::to_string(lines);
-            ::execl(BRENVAD_TESTSERVER_PATH, BRENVAD_TESTSERVER_PATH, "--port", "0", "--burst", count.c_str(),
-                    static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        ::close(ends[1]);
-        std::string text;
-        char buffer[512];
-        ssize_t count;
-        while (text.find('\n') == std::string::npos && (count = ::read(ends[0], buffer, sizeof buffer)) > 0)
-            text.append(buffer, static_cast<size_t>(count));
-        m_output = ends[0];
-        const std::string marker = "listening on 127.0.0.1:";
-        const size_t at = text.find(marker);
-        m_port = at == std::string::npos ? 0 : std::atoi(text.c_str() + at + marker.size());
-        m_drain = std::thread([fd = m_output] {
-            char sink[512];
-            while (::read(fd, sink, sizeof sink) > 0)
-            {
-            }
-        });
-    }
-
-    ~BurstServer()
-    {
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-        m_drain.join();
-        ::close(m_output);
-    }
-
-    int port() const { return m_port; }
-
-private:
-    pid_t m_pid = -1;
-    int m_output = -1;
-    int m_port = 0;
-    std::thread m_drain;
-};
-
 // What Pelvaro shows for a burst, view by view, prepared before any run.
 struct Prepared
 {
@@ -287,6 +234,15 @@ size_t shownLength(PelvaroWindow* window)
                                window->m_pocsagText->GetLastPosition());
 }
 
+// The bundled test server in burst mode, once it listens on its free port.
+std::unique_ptr<TestServerProcess> startBurstServer(long lines)
+{
+    auto server = std::make_unique<TestServerProcess>(std::vector<std::string>{"--burst", std::to_string(lines)});
+    if (!runLoopUntil([&] { return server->port() != 0; }, std::chrono::seconds(10)))
+        throw std::runtime_error("the test server did not start: " + server->output());
+    return server;
+}
+
 PelvaroWindow* openPelvaro(PromptAnswers& prompts, int port)
 {
     prompts.answers = {"127.0.0.1", wxString::Format("%d", port)};
@@ -380,7 +336,7 @@ struct BurstFigures
     long receiveCalls = 0;
 };
 
-BurstFigures measurePelvaroBurst(PromptAnswers& prompts, const BurstServer& server, const Prepared& prepared)
+BurstFigures measurePelvaroBurst(PromptAnswers& prompts, const TestServerProcess& server, const Prepared& prepared)
 {
     BurstFigures figures;
     const long callsBefore = g_receiveCalls;
@@ -398,7 +354,7 @@ BurstFigures measurePelvaroBurst(PromptAnswers& prompts, const BurstServer& serv
     return figures;
 }
 
-double measureFloorBurst(const BurstServer& server, const Prepared& prepared)
+double measureFloorBurst(const TestServerProcess& server, const Prepared& prepared)
 {
     const Clock::time_point start = Clock::now();
     auto* floor = new FloorWindow(prepared, server.port());
@@ -425,10 +381,10 @@ std::vector<double> measureLatency(PromptAnswers& prompts, int lines)
 
 void measureMemory(PromptAnswers& prompts, long blocks, long& beforeKb, long& afterKb)
 {
-    const BurstServer server(blocks);
+    const auto server = startBurstServer(blocks);
     const Prepared prepared = prepareBurst(blocks);
     beforeKb = residentKilobytes();
-    PelvaroWindow* window = openPelvaro(prompts, server.port());
+    PelvaroWindow* window = openPelvaro(prompts, server->port());
     runLoopUntil([&] { return shownLength(window) >= prepared.totalLength; }, std::chrono::minutes(10));
     afterKb = residentKilobytes();
     closeWindow(window);
@@ -478,15 +434,15 @@ int BenchApp::OnRun()
     prompts.Register();
 
     const Prepared prepared = prepareBurst(m_lines);
-    const BurstServer server(m_lines);
+    const auto server = startBurstServer(m_lines);
     std::vector<double> pelvaroMs, floorMs, stalls, calls;
     for (int run = 0; run < m_runs; ++run)
     {
-        const BurstFigures figures = measurePelvaroBurst(prompts, server, prepared);
+        const BurstFigures figures = measurePelvaroBurst(prompts, *server, prepared);
         pelvaroMs.push_back(figures.milliseconds);
         stalls.push_back(figures.longestStallMs);
         calls.push_back(static_cast<double>(figures.receiveCalls));
-        floorMs.push_back(measureFloorBurst(server, prepared));
+        floorMs.push_back(measureFloorBurst(*server, prepared));
     }
     const std::vector<double> latencies = measureLatency(prompts, 200);
     long beforeKb = 0;

@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "hex_codec.h"
+
 #include <sys/socket.h>
 
 namespace
@@ -97,6 +99,14 @@ TEST_F(CommandsTest, CommandAfterTheServerClosedStillEchoes)
 class StalledServerTest : public CommandsTest
 {
 protected:
+    // The login line for `user` and an empty password, as it goes on the wire.
+    static std::string loginLine(const std::string& user)
+    {
+        std::string hex;
+        convertStringToHex(user, hex);
+        return "220:" + hex + ":\n";
+    }
+
     void SetUp() override
     {
         CommandsTest::SetUp();
@@ -122,10 +132,7 @@ TEST_F(StalledServerTest, LineThatDoesNotFitGoesOutWholeBeforeTheNext)
     EXPECT_LT(server.received().size(), user.size()) << "the socket buffers were meant to fill";
 
     server.setReading(true);
-    std::string expected = "220:";
-    for (size_t i = 0; i < user.size(); ++i)
-        expected += "75";
-    expected += ":\n210\n";
+    const std::string expected = loginLine(user) + "210\n";
     waitUntil([&] { return server.received().size() >= expected.size(); });
     EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
                                                << expected.size() << " bytes";
@@ -136,10 +143,7 @@ TEST_F(StalledServerTest, CommandsBeyondTheBacklogAreRefusedWholeAndSaySo)
     window->m_showClientCheck->SetValue(false);
     const std::string user(60000, 'u');
     window->m_userText->ChangeValue(user);
-    std::string login = "220:";
-    for (size_t i = 0; i < user.size(); ++i)
-        login += "75";
-    login += ":\n";
+    const std::string login = loginLine(user);
 
     const wxString refusal = "Pelvaro: Befehl nicht gesendet, der Server nimmt keine Daten an: 220:7575";
     size_t accepted = 0;
