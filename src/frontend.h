@@ -57,7 +57,7 @@ protected:
     // characters each); past it a new command is refused rather than queued
     // without end.
     static constexpr size_t kMaxPendingOutput = 512 * 1024;
-    static constexpr size_t kReadChunk = 32 * 1024;
+    static constexpr size_t kReadChunk = 64 * 1024;
     static constexpr int kOutputRetryMs = 10;
 
 private:
