@@ -90,7 +90,7 @@ void frontend::OnSocketInput(wxSocketEvent&)
     std::vector<std::string> lines;
     readAvailable(lines);
     handleLines(lines);
-    showPending();
+    showViewText();
 }
 
 void frontend::OnSocketConnection(wxSocketEvent&)
@@ -116,11 +116,11 @@ void frontend::OnSocketLost(wxSocketEvent&)
 
     m_connected = false;
     m_outputRetry.Stop();
-    if (!m_pendingOutput.empty())
-        m_pending.log << wxString::Format("Pelvaro: %zu Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n",
-                                          m_pendingOutput.size());
-    m_pendingOutput.clear();
-    showPending();
+    if (!m_unsentCommandBytes.empty())
+        m_viewText.log << wxString::Format("Pelvaro: %zu Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n",
+                                          m_unsentCommandBytes.size());
+    m_unsentCommandBytes.clear();
+    showViewText();
     reportConnectionLostLater();
 }
 
@@ -169,7 +169,7 @@ void frontend::handleLines(const std::vector<std::string>& lines)
         }
         catch (const std::exception& error)
         {
-            m_pending.log << "Pelvaro: Zeile nicht verarbeitet (" << error.what()
+            m_viewText.log << "Pelvaro: Zeile nicht verarbeitet (" << error.what()
                           << "): " << convertBytesToText(line) << "\n";
         }
     }
@@ -195,29 +195,29 @@ void frontend::handleLine(const std::string& bytes)
         break;
     case LineKind::Other:
         if (m_showServerCheck->GetValue())
-            m_pending.log << line << "\n";
+            m_viewText.log << line << "\n";
         break;
     }
 }
 
 void frontend::OnZVEI(const wxArrayString* fields)
 {
-    appendAlarm(m_pending.zvei, kZveiLayout, fields);
+    appendAlarm(m_viewText.zvei, kZveiLayout, fields);
 }
 
 void frontend::OnFMS(const wxArrayString* fields)
 {
-    appendAlarm(m_pending.fms, kFmsLayout, fields);
+    appendAlarm(m_viewText.fms, kFmsLayout, fields);
 }
 
 void frontend::OnPOCSAG(const wxArrayString* fields)
 {
-    appendAlarm(m_pending.pocsag, kPocsagLayout, fields);
+    appendAlarm(m_viewText.pocsag, kPocsagLayout, fields);
 }
 
 void frontend::OnFailure(const wxArrayString* fields)
 {
-    m_pending.log << buildFailureBlock(*fields);
+    m_viewText.log << buildFailureBlock(*fields);
 }
 
 void frontend::appendAlarm(wxString& view, const AlarmLayout& layout, const wxArrayString* fields)
@@ -225,16 +225,16 @@ void frontend::appendAlarm(wxString& view, const AlarmLayout& layout, const wxAr
     const AlarmBlock block = buildAlarmBlock(layout, *fields);
     view << block.text;
     if (!block.textDecoded)
-        m_pending.log << buildUndecodableNote(*fields);
+        m_viewText.log << buildUndecodableNote(*fields);
 }
 
-void frontend::showPending()
+void frontend::showViewText()
 {
     const std::pair<wxString*, wxTextCtrl*> views[] = {
-        {&m_pending.zvei, m_zveiText},
-        {&m_pending.fms, m_fmsText},
-        {&m_pending.pocsag, m_pocsagText},
-        {&m_pending.log, m_logText},
+        {&m_viewText.zvei, m_zveiText},
+        {&m_viewText.fms, m_fmsText},
+        {&m_viewText.pocsag, m_pocsagText},
+        {&m_viewText.log, m_logText},
     };
     for (const auto& [text, view] : views)
     {
@@ -284,13 +284,13 @@ void frontend::sendCommand(const Command& command)
 {
     if (m_connected)
     {
-        if (!m_pendingOutput.empty() && m_pendingOutput.size() + command.wire.size() > kMaxPendingOutput)
+        if (!m_unsentCommandBytes.empty() && m_unsentCommandBytes.size() + command.wire.size() > kMaxUnsentCommandBytes)
         {
             appendTo(m_logText, "Pelvaro: Befehl nicht gesendet, der Server nimmt keine Daten an: " +
                                   command.echo);
             return;
         }
-        m_pendingOutput += command.wire;
+        m_unsentCommandBytes += command.wire;
         flushOutput();
     }
     if (m_showClientCheck->GetValue())
@@ -299,15 +299,15 @@ void frontend::sendCommand(const Command& command)
 
 void frontend::flushOutput()
 {
-    while (m_connected && !m_pendingOutput.empty())
+    while (m_connected && !m_unsentCommandBytes.empty())
     {
-        m_socket->Write(m_pendingOutput.data(), m_pendingOutput.size());
+        m_socket->Write(m_unsentCommandBytes.data(), m_unsentCommandBytes.size());
         const size_t written = m_socket->LastWriteCount();
         if (written == 0)
             break;
-        m_pendingOutput.erase(0, written);
+        m_unsentCommandBytes.erase(0, written);
     }
-    if (m_pendingOutput.empty())
+    if (m_unsentCommandBytes.empty())
         m_outputRetry.Stop();
     else if (!m_outputRetry.IsRunning())
         m_outputRetry.Start(kOutputRetryMs);

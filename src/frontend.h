@@ -24,10 +24,32 @@ public:
     frontend();
     ~frontend() override;
 
+    // For tests that watch the connection or tune its socket.
+    bool isConnected() const { return m_connected; }
+    wxSocketBase& socket() { return *m_socket; }
+
+    // Commands that the server does not take are held back up to this size,
+    // room for a few of the longest logins (two fields of up to 65,535
+    // characters each); past it a new command is refused rather than queued
+    // without end.
+    static constexpr size_t kMaxUnsentCommandBytes = 512 * 1024;
+
 protected:
+    void OnLoginBtn(wxCommandEvent& event) override;
+    void OnInquiryBtn(wxCommandEvent& event) override;
+    void OnChannelInfoBtn(wxCommandEvent& event) override;
+    void OnKeepaliveBtn(wxCommandEvent& event) override;
+    void OnLogoffBtn(wxCommandEvent& event) override;
+
+    void OnZVEI(const wxArrayString* fields);
+    void OnFMS(const wxArrayString* fields);
+    void OnPOCSAG(const wxArrayString* fields);
+    void OnFailure(const wxArrayString* fields);
+
+private:
     // Text gathered for each view while one notification is handled, so that
     // a burst costs one append per view rather than one per line.
-    struct PendingViews
+    struct ViewTextToAppend
     {
         wxString log;
         wxString zvei;
@@ -35,11 +57,8 @@ protected:
         wxString pocsag;
     };
 
-    void OnLoginBtn(wxCommandEvent& event) override;
-    void OnInquiryBtn(wxCommandEvent& event) override;
-    void OnChannelInfoBtn(wxCommandEvent& event) override;
-    void OnKeepaliveBtn(wxCommandEvent& event) override;
-    void OnLogoffBtn(wxCommandEvent& event) override;
+    static constexpr size_t kReadChunk = 64 * 1024;
+    static constexpr int kOutputRetryMs = 10;
 
     void OnSocketEvent(wxSocketEvent& event);
     void OnSocketInput(wxSocketEvent& event);
@@ -47,20 +66,6 @@ protected:
     void OnSocketLost(wxSocketEvent& event);
     void OnOutputRetryTimer(wxTimerEvent& event);
 
-    void OnZVEI(const wxArrayString* fields);
-    void OnFMS(const wxArrayString* fields);
-    void OnPOCSAG(const wxArrayString* fields);
-    void OnFailure(const wxArrayString* fields);
-
-    // Commands that the server does not take are held back up to this size,
-    // room for a few of the longest logins (two fields of up to 65,535
-    // characters each); past it a new command is refused rather than queued
-    // without end.
-    static constexpr size_t kMaxPendingOutput = 512 * 1024;
-    static constexpr size_t kReadChunk = 64 * 1024;
-    static constexpr int kOutputRetryMs = 10;
-
-private:
     void startConnection();
     void reportConnectionLostLater();
     void reportConnectionLost();
@@ -69,19 +74,18 @@ private:
     void handleLines(const std::vector<std::string>& lines);
     void handleLine(const std::string& bytes);
     void appendAlarm(wxString& view, const AlarmLayout& layout, const wxArrayString* fields);
-    void showPending();
+    void showViewText();
     // Every append goes through here, so that no text can stall a view.
     void appendTo(wxTextCtrl* view, const wxString& text);
 
     void sendCommand(const Command& command);
     void flushOutput();
 
-protected:
     wxSocketClient* m_socket;
     wxIPV4address m_address;
     LineFramer m_framer;
-    PendingViews m_pending;
-    std::string m_pendingOutput;  // command bytes the socket has not taken yet
+    ViewTextToAppend m_viewText;
+    std::string m_unsentCommandBytes;  // command bytes the socket has not taken yet
     // The toolkit's output notification does not reliably follow a write that
     // would block, so bytes held back are retried on a timer.
     wxTimer m_outputRetry;

@@ -1,6 +1,7 @@
 ///////////////////////////////////////////////////////////////////////////
-// Generated from the Pelvaro window form. Do not edit by hand: the form is
-// the source of this layout; hand-written behaviour lives in frontend.
+// Kept by hand in the shape a GUI designer generates: it builds the controls
+// and sizers, binds the buttons and holds no logic. Behaviour lives in
+// frontend, which derives from it.
 ///////////////////////////////////////////////////////////////////////////
 
 #pragma once

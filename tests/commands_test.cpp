@@ -112,7 +112,7 @@ protected:
         CommandsTest::SetUp();
         openConnected();
         const int small = 4096;
-        window->m_socket->SetOption(SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        window->socket().SetOption(SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
         server.setReading(false);
     }
 };

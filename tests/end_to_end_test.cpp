@@ -37,7 +37,7 @@ protected:
     {
         ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << process.output();
         open("127.0.0.1", wxString::Format("%u", process.port()));
-        ASSERT_TRUE(waitUntil([this] { return window->m_connected; }));
+        ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
     }
 
     std::string m_scenarioPath;

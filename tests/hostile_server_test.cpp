@@ -214,13 +214,13 @@ TEST_F(OperatorTest, ClosingTheWindowDuringABurstEndsCleanly)
 TEST_F(OperatorTest, ButtonsBeforeTheConnectionIsUpOnlyEcho)
 {
     open("127.0.0.1", wxString::Format("%u", server.port()));
-    ASSERT_FALSE(window->m_connected) << "no event has been handled yet";
+    ASSERT_FALSE(window->isConnected()) << "no event has been handled yet";
     for (wxButton* button : {window->m_loginBtn, window->m_inquiryBtn, window->m_channelInfoBtn,
                              window->m_keepaliveBtn, window->m_logoffBtn})
         click(button);
     EXPECT_EQ(window->m_logText->GetValue(), "220::********\n210\n203\n202\n299\n");
 
-    ASSERT_TRUE(waitUntil([this] { return window->m_connected; }));
+    ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
     click(window->m_channelInfoBtn);
     EXPECT_TRUE(waitUntil([this] { return server.received() == "203\n"; })) << server.received();
     runEventsFor(std::chrono::milliseconds(50));

@@ -87,7 +87,7 @@ TEST_F(SecretsTest, PasswordNeverShowsWhateverItHolds)
     ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << process.output();
     CapturedOutput captured;
     open("127.0.0.1", wxString::Format("%u", process.port()));
-    ASSERT_TRUE(waitUntil([this] { return window->m_connected; }));
+    ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
 
     window->m_userText->ChangeValue("leitstelle");
     for (const std::string& password : passwords)

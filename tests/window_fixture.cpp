@@ -123,7 +123,7 @@ void WindowTest::openConnected()
 {
     open("127.0.0.1", wxString::Format("%u", server.port()));
     ASSERT_TRUE(waitUntil([this] { return server.clientConnected(); }));
-    ASSERT_TRUE(waitUntil([this] { return window->m_connected; }));
+    ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
 }
 
 void WindowTest::closeWindow()

@@ -56,8 +56,6 @@ struct FrontendProbe : frontend
     using Pelvaro::m_showServerCheck;
     using Pelvaro::m_userText;
     using Pelvaro::m_zveiText;
-    using frontend::m_connected;
-    using frontend::m_socket;
 };
 
 // Presses a button as a click would: the event goes to the button itself.
