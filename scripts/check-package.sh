@@ -3,8 +3,7 @@
 # error or warning and every other tag it shows is explained in the README,
 # both programs carry Debian's hardening, the package installs with its
 # dependencies, pelvaro starts from the installed path with its icon and
-# window class, and removing the package leaves nothing behind. Then installs
-# from source as the README says, and uninstalls again.
+# window class, and removing the package leaves nothing behind.
 #   bash scripts/check-package.sh [PACKAGE.deb]     (as root or through sudo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +17,7 @@ else
 fi
 as_root=()
 [ "$(id -u)" -ne 0 ] && as_root=(sudo)
-bash scripts/install-deps.sh xvfb xauth x11-utils lintian devscripts
+bash scripts/install-deps.sh xvfb xauth x11-utils xdotool lintian devscripts
 
 fail() {
   echo "package check: $*" >&2
@@ -28,7 +27,7 @@ fail() {
 echo "== lintian"
 report=$(lintian -EvIL +pedantic --fail-on error,warning "$deb") || { echo "$report"; fail "lintian reports errors or warnings"; }
 echo "$report"
-notes=$(sed -n '/^### Packaging notes/,/^##* [^P]/p' README.md)
+notes=$(sed -n '/^## Packaging notes$/,/^## /p' README.md)
 for tag in $(sed -nE 's/^[IP]: [^ ]+ ([^ ]+).*/\1/p' <<<"$report" | sort -u); do
   grep -qF "\`$tag\`" <<<"$notes" || fail "lintian's $tag is neither fixed nor explained in the README's packaging notes"
 done
@@ -40,6 +39,7 @@ files=$(dpkg -L pelvaro | while read -r path; do if [ -f "$path" ]; then echo "$
 for wanted in /usr/bin/pelvaro /usr/bin/brenvad-testserver /usr/share/applications/org.pelvaro.Pelvaro.desktop \
   /usr/share/icons/hicolor/scalable/apps/org.pelvaro.Pelvaro.svg /usr/share/metainfo/org.pelvaro.Pelvaro.metainfo.xml \
   /usr/share/man/man1/pelvaro.1.gz /usr/share/man/man1/brenvad-testserver.1.gz \
+  /usr/share/icons/hicolor/16x16/apps/org.pelvaro.Pelvaro.png /usr/share/icons/hicolor/256x256/apps/org.pelvaro.Pelvaro.png \
   /usr/share/doc/pelvaro/copyright /usr/share/doc/pelvaro/changelog.gz; do
   grep -qx "$wanted" <<<"$files" || fail "missing from the package: $wanted"
 done
@@ -67,10 +67,9 @@ grep -q "<release version=\"$version\"" /usr/share/metainfo/org.pelvaro.Pelvaro.
   fail "the metainfo lists no release $version"
 
 echo "== start"
-# Started from the installed path, pelvaro comes up and waits at its first prompt.
-status=0
-NO_AT_BRIDGE=1 timeout 5 xvfb-run -a /usr/bin/pelvaro >/dev/null 2>&1 || status=$?
-[ "$status" -eq 124 ] || fail "the installed pelvaro did not stay up (exit $status)"
+# Started from the installed path, pelvaro opens its window with its icon and
+# the window class its desktop entry names.
+xvfb-run -a bash scripts/check-window.sh /usr/bin/pelvaro /usr/share/applications/org.pelvaro.Pelvaro.desktop
 /usr/bin/brenvad-testserver --help | grep -q "^Usage: brenvad-testserver"
 
 echo "== removal"
