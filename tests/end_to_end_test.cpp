@@ -36,7 +36,7 @@ protected:
     void openAgainst(TestServerProcess& process)
     {
         ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << process.output();
-        open("127.0.0.1", wxString::Format("%u", process.port()));
+        openAt(process.port());
         ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
     }
 

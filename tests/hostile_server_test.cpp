@@ -213,7 +213,7 @@ TEST_F(OperatorTest, ClosingTheWindowDuringABurstEndsCleanly)
 
 TEST_F(OperatorTest, ButtonsBeforeTheConnectionIsUpOnlyEcho)
 {
-    open("127.0.0.1", wxString::Format("%u", server.port()));
+    openAt(server.port());
     ASSERT_FALSE(window->isConnected()) << "no event has been handled yet";
     for (wxButton* button : {window->m_loginBtn, window->m_inquiryBtn, window->m_channelInfoBtn,
                              window->m_keepaliveBtn, window->m_logoffBtn})

@@ -157,7 +157,7 @@ TEST_F(ReceptionTest, RefusedConnectionIsReportedAndTheWindowStaysUsable)
         LoopbackServer gone;
         closedPort = gone.port();
     }
-    open("127.0.0.1", wxString::Format("%u", closedPort));
+    openAt(closedPort);
     ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
     EXPECT_EQ(dialogs.shown.back().caption, "Socket-Event");
     expectView(window->m_logText, kLostNote);

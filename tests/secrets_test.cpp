@@ -86,7 +86,7 @@ TEST_F(SecretsTest, PasswordNeverShowsWhateverItHolds)
     TestServerProcess process({"--script", "/dev/null", "--user", "leitstelle", "--password", passwords[0]});
     ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << process.output();
     CapturedOutput captured;
-    open("127.0.0.1", wxString::Format("%u", process.port()));
+    openAt(process.port());
     ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
 
     window->m_userText->ChangeValue("leitstelle");

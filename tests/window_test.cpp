@@ -16,7 +16,7 @@ wxString describe(wxWindow* control)
 
 TEST_F(WindowTest, PromptsComeFirstThenTheWindowOpens)
 {
-    open("127.0.0.1", wxString::Format("%u", server.port()));
+    openAt(server.port());
 
     ASSERT_GE(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[0].kind, "prompt");
@@ -41,7 +41,7 @@ TEST_F(WindowTest, PromptsComeFirstThenTheWindowOpens)
 
 TEST_F(WindowTest, NotebookOpensOnCommunicate)
 {
-    open("127.0.0.1", wxString::Format("%u", server.port()));
+    openAt(server.port());
     wxNotebook* notebook = window->m_notebook;
     ASSERT_EQ(notebook->GetPageCount(), 4u);
     const char* titles[] = {"Communicate", "ZVEI", "FMS", "POCSAG"};
@@ -52,7 +52,7 @@ TEST_F(WindowTest, NotebookOpensOnCommunicate)
 
 TEST_F(WindowTest, ControlsStandInFocusOrderWithTheirLabelsAndStyles)
 {
-    open("127.0.0.1", wxString::Format("%u", server.port()));
+    openAt(server.port());
     std::vector<wxString> order;
     for (wxWindow* child : window->m_communicatePanel->GetChildren())
         order.push_back(describe(child));
@@ -81,7 +81,7 @@ TEST_F(WindowTest, ControlsStandInFocusOrderWithTheirLabelsAndStyles)
 
 TEST_F(WindowTest, AlarmViewsGrowWithTheFrame)
 {
-    open("127.0.0.1", wxString::Format("%u", server.port()));
+    openAt(server.port());
     window->m_notebook->SetSelection(1);
     window->SetSize(wxSize(408, 300));
     window->Layout();
