@@ -1,5 +1,14 @@
 #include "window_fixture.h"
 
+#include "hex_codec.h"
+
+std::string hexOf(const std::string& bytes)
+{
+    std::string hex;
+    convertStringToHex(bytes, hex);
+    return hex;
+}
+
 void WindowTest::SetUp()
 {
     dialogs.Register();

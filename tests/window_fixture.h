@@ -6,10 +6,19 @@
 #include "window_probe.h"
 #include "wx_printers.h"
 
+#include "server_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <string>
+
+// What the Log view shows when the connection fails or ends.
+inline const wxString kLostNote = kConnectionLostNote;
+
+// `bytes` as the protocol's hex text.
+std::string hexOf(const std::string& bytes);
 
 // Every window test: a loopback server of its own, answers to the dialogs,
 // and the window, closed and checked for destruction at the end.

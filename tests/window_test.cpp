@@ -91,28 +91,3 @@ TEST_F(WindowTest, AlarmViewsGrowWithTheFrame)
     EXPECT_TRUE(waitUntil([&] { return window->m_zveiText->GetSize().GetWidth() > before.GetWidth(); }));
     EXPECT_GT(window->m_zveiText->GetSize().GetHeight(), before.GetHeight());
 }
-
-TEST_F(WindowTest, CancelledPromptsStillOpenTheWindowAndReportTheFailedConnection)
-{
-    open("", "");
-    ASSERT_EQ(dialogs.shown.size(), 2u) << "the port prompt follows a cancelled address prompt";
-    EXPECT_TRUE(window->IsShown());
-    EXPECT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
-    expectView(window->m_logText, "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n");
-}
-
-TEST_F(WindowTest, PortThatIsNoNumberIsReportedAsAFailedConnection)
-{
-    open("127.0.0.1", "kein-port");
-    EXPECT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
-    expectView(window->m_logText, "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n");
-    EXPECT_FALSE(server.clientConnected());
-}
-
-TEST_F(WindowTest, ClosingTheWindowClosesTheConnection)
-{
-    openConnected();
-    server.send("205:still talking\n");
-    closeWindow();
-    EXPECT_TRUE(waitUntil([this] { return server.clientGone(); }));
-}
