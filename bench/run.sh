@@ -9,5 +9,5 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh xvfb xauth libbenchmark-dev
 build_dir=${PELVARO_BUILD_DIR:-build}
 export NO_AT_BRIDGE=1
-xvfb-run -a -s "-screen 0 1280x1024x24" "$build_dir/bench/burst_bench" "$@" 2> >(grep -v -e Gtk-CRITICAL -e '^$' >&2)
+xvfb-run -a -s "-screen 0 1280x1024x24" "$build_dir/bench/burst_bench" "$@"
 "$build_dir/bench/protocol_bench"

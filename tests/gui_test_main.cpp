@@ -1,3 +1,5 @@
+#include "gtk_complaints.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -18,6 +20,12 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no toolkit, and so no display.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+
+    // What GTK complains about is a fault as well, in the test that made it complain.
+    watchGtkComplaints([](const std::string& complaint) { ADD_FAILURE() << complaint; });
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv))
     {
