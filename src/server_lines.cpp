@@ -2,8 +2,6 @@
 
 #include "hex_codec.h"
 
-#include <wx/tokenzr.h>
-
 #include <algorithm>
 
 namespace
@@ -104,10 +102,29 @@ wxString makeDisplayable(const wxString& text)
 
 wxArrayString splitFields(const wxString& line)
 {
+    // One pass: wxStringTokenizer looks ahead to the line's end before every
+    // field, which takes minutes on a line of a million colons.
     wxArrayString fields;
-    wxStringTokenizer tokenizer(line, ":", wxTOKEN_DEFAULT);
-    while (tokenizer.HasMoreTokens())
-        fields.Add(tokenizer.GetNextToken());
+    if (line.empty())
+        return fields;
+    const size_t lastKept = line.find_last_not_of(':');
+    if (lastKept == wxString::npos)
+    {
+        fields.Add(wxString());
+        return fields;
+    }
+    const wxString::const_iterator end = line.begin() + (lastKept + 1);
+    // The array grows by a bounded step, which would make its copies quadratic.
+    fields.Alloc(static_cast<size_t>(std::count(line.begin(), end, ':')) + 1);
+    wxString::const_iterator fieldStart = line.begin();
+    for (wxString::const_iterator at = line.begin(); at != end; ++at)
+    {
+        if (*at != ':')
+            continue;
+        fields.Add(wxString(fieldStart, at));
+        fieldStart = at + 1;
+    }
+    fields.Add(wxString(fieldStart, end));
     return fields;
 }
 

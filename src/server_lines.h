@@ -20,8 +20,9 @@ constexpr size_t kDisplayBreakEvery = 1000;
 constexpr size_t kMaxDisplayRun = 64 * 1000;
 wxString makeDisplayable(const wxString& text);
 
-// Splits a server line at ":" the way wxStringTokenizer does: empty inner
-// fields are kept, empty fields at the end are dropped, an empty line has none.
+// Splits a server line at ":" into the fields wxStringTokenizer gives, in time
+// linear in the line's length: empty inner fields are kept, empty fields at the
+// end are dropped, a line of colons only has one empty field, an empty line none.
 wxArrayString splitFields(const wxString& line);
 
 enum class LineKind { Zvei, Fms, Pocsag, Failure, Other };

@@ -133,6 +133,8 @@ std::vector<HostileCase> hostileCases()
          "Zeit: , Kanal: , Kennung: , Status: , Baustufe: , Richtung: , TKI: \nText: 'Kein Text'\n\n"
          "Zeit: 1, Kanal: 2, Kennung: 3, Status: 4, Baustufe: 5, Richtung: 6, TKI: 7\nText: 'A'\n\n",
          "Zeit: , Kanal: , RIC: , Subadresse: \nText: 'Kein Text'\n\n", ""},
+        {"MillionColonsThenOneCharacter", {{"205" + std::string(1024 * 1024, ':') + "x\n", 64 * 1024}},
+         Ending::StayOpen, "", "", "", shownRun("205" + wxString(':', 1024 * 1024) + "x") + "\n"},
         {"EmptyLinesColonsAndUnknownCodes", {{"\n\n:\n:::\n999:x\nabc\n"}}, Ending::StayOpen, "", "", "",
          "\n\n:\n:::\n999:x\nabc\n"},
         // Connection.
