@@ -43,7 +43,7 @@ void MemchrSplitFloor(benchmark::State& state)
 void LineFraming(benchmark::State& state)
 {
     const std::string& input = burstInput();
-    std::vector<std::string> lines;
+    std::vector<FramedLine> lines;
     for (auto _ : state)
     {
         LineFramer framer;

@@ -66,9 +66,17 @@ bool fitsAView(const wxString& text)
 }
 }  // namespace
 
-wxString makeDisplayable(const wxString& text)
+namespace
 {
-    if (fitsAView(text))
+wxString leftOutNote(size_t count)
+{
+    return wxString::Format(" ... (%zu Zeichen nicht angezeigt)", count);
+}
+}  // namespace
+
+wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
+{
+    if (leftOutAtEnd == 0 && fitsAView(text))
         return text;
     wxString shown;
     shown.reserve(text.length());
@@ -79,7 +87,7 @@ wxString makeDisplayable(const wxString& text)
         if (ch == '\n')
         {
             if (leftOut > 0)
-                shown << wxString::Format(" ... (%zu Zeichen nicht angezeigt)", leftOut);
+                shown << leftOutNote(leftOut);
             shown << ch;
             run = 0;
             leftOut = 0;
@@ -95,8 +103,9 @@ wxString makeDisplayable(const wxString& text)
         shown << (ch == 0 ? wxUniChar(0x2400) : ch);
         ++run;
     }
+    leftOut += leftOutAtEnd;
     if (leftOut > 0)
-        shown << wxString::Format(" ... (%zu Zeichen nicht angezeigt)", leftOut);
+        shown << leftOutNote(leftOut);
     return shown;
 }
 
@@ -184,6 +193,12 @@ wxString buildFailureBlock(const wxArrayString& fields)
         block << field << ", ";
     block << "\n\n";
     return block;
+}
+
+wxString buildCutLineNote(const wxString& code, size_t bytesCut)
+{
+    return wxString::Format("Pelvaro: Zeile mit dem Code %s zu lang, die letzten %zu Zeichen nicht verarbeitet.\n",
+                            code, bytesCut);
 }
 
 wxString buildUndecodableNote(const wxArrayString& fields)
