@@ -236,11 +236,11 @@ void TestServer::readFrom(Client& client)
     }
     if (count < 0)
         return;
-    std::vector<std::string> lines;
+    std::vector<FramedLine> lines;
     client.framer.feed(buffer, static_cast<size_t>(count), lines);
-    for (const std::string& line : lines)
+    for (const FramedLine& line : lines)
     {
-        const Reply reply = replyToCommand(line, m_account, m_clients.size());
+        const Reply reply = replyToCommand(line.bytes, m_account, m_clients.size());
         logLine("client " + client.peer + ": " + reply.log);
         client.output += reply.line;
     }
