@@ -66,17 +66,23 @@ wxString burstBlocks(size_t count)
     return blocks;
 }
 
-// How a view shows one run of text without a line end.
-wxString shownRun(const wxString& run)
+// How a view shows one run of text without a line end, of which `cut` more
+// characters never reached the view.
+wxString shownRun(const wxString& run, size_t cut = 0)
 {
     const size_t kept = std::min(run.length(), kMaxDisplayRun);
     wxString shown;
     for (size_t start = 0; start < kept; start += kDisplayBreakEvery)
         shown << (start ? "\n" : "") << run.Mid(start, std::min(kDisplayBreakEvery, kept - start));
-    if (run.length() > kept)
-        shown << wxString::Format(" ... (%zu Zeichen nicht angezeigt)", run.length() - kept);
+    if (run.length() - kept + cut > 0)
+        shown << wxString::Format(" ... (%zu Zeichen nicht angezeigt)", run.length() - kept + cut);
     return shown;
 }
+
+// A line over the length limit whose tail looks like an alarm of its own.
+const std::string kOverLimitTail = "300:a:b:c:d:" + hexOf("FALSCHALARM");
+const std::string kOverLimitLine =
+    "205:vorher\n" + std::string(LineFramer::kMaxLineBytes, 'x') + kOverLimitTail + "\n205:nachher\n";
 
 const std::string kFieldBytes = allBytesExcept("\r\n:");
 const std::string kTextBytes = allBytesExcept("");
@@ -127,6 +133,15 @@ std::vector<HostileCase> hostileCases()
          "Zeit: , Kanal: , RIC: , Subadresse: \nText: 'Kein Text'\n\n"
          "Zeit: t, Kanal: k, RIC: , Subadresse: \nText: 'Kein Text'\n\n",
          ""},
+        {"LineOverTheLimitKeepsItsTail", {{kOverLimitLine, 256 * 1024}}, Ending::StayOpen, "", "", "",
+         "205:vorher\n" + shownRun(wxString('x', LineFramer::kMaxLineBytes), kOverLimitTail.size()) +
+             "\n205:nachher\n"},
+        {"AlarmOverTheLimitIsShownCut", {{"300:a:b:c:d:" + std::string(LineFramer::kMaxLineBytes, '4') + "42\n",
+                                          256 * 1024}},
+         Ending::StayOpen, zveiBlock(shownRun("Text: '" + wxString('D', (LineFramer::kMaxLineBytes - 12) / 2) + "'")), "", "",
+         "Pelvaro: Zeile mit dem Code 300 zu lang, die letzten 14 Zeichen nicht verarbeitet.\n"},
+        {"MillionColonsThenOneCharacter", {{"205" + std::string(1024 * 1024, ':') + "x\n", 64 * 1024}},
+         Ending::StayOpen, "", "", "", shownRun("205" + wxString(':', 1024 * 1024) + "x") + "\n"},
         {"EmptyLinesColonsAndUnknownCodes", {{"\n\n:\n:::\n999:x\nabc\n"}}, Ending::StayOpen, "", "", "",
          "\n\n:\n:::\n999:x\nabc\n"},
         // Connection.
