@@ -7,6 +7,7 @@
 
 #include "demo_events.h"
 #include "gtk_complaints.h"
+#include "private_display.h"
 #include "server_lines.h"
 #include "testserver_process.h"
 #include "window_probe.h"
@@ -380,6 +381,8 @@ private:
     long m_lines = 20000;
     int m_runs = 5;
     long m_gtkComplaints = 0;
+    // Built before the toolkit starts, which then draws on it.
+    PrivateDisplay m_display;
 };
 
 int BenchApp::OnRun()
