@@ -37,7 +37,7 @@ protected:
     void openAgainst(TestServerProcess& process)
     {
         ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << process.output();
-        open("127.0.0.1", wxString::Format("%u", process.port()));
+        openAt(process.port());
         ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
     }
 
@@ -79,6 +79,7 @@ TEST_F(EndToEndTest, CommandsGetRepliesAndThePasswordStaysSecret)
                "220:6c6569747374656c6c65:********\n220:6c6569747374656c6c65:********\n210\n"
                "221:Anmeldung erfolgreich\n222:Anmeldung abgelehnt\n211:brenvad-testserver:Clients 1\n");
     EXPECT_TRUE(waitUntil([&] { return process.output().find("inquiry 210") != std::string::npos; }));
+    EXPECT_EQ(process.stop(), 0);
     const std::string log = process.output();
     EXPECT_NE(log.find("login 220:6c6569747374656c6c65:******** accepted"), std::string::npos) << log;
     EXPECT_NE(log.find("login 220:6c6569747374656c6c65:******** refused"), std::string::npos) << log;

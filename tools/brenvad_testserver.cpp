@@ -230,11 +230,11 @@ void TestServer::readFrom(const ClientPtr& client)
 
 void TestServer::answer(Client& client, size_t count)
 {
-    std::vector<std::string> lines;
+    std::vector<FramedLine> lines;
     client.framer.feed(client.input, count, lines);
-    for (const std::string& line : lines)
+    for (const FramedLine& line : lines)
     {
-        const Reply reply = replyToCommand(line, m_account, m_clients.size());
+        const Reply reply = replyToCommand(line.bytes, m_account, m_clients.size());
         logLine("client " + client.peer + ": " + reply.log);
         client.output += reply.line;
     }
