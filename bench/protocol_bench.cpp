@@ -43,7 +43,7 @@ void MemchrSplitFloor(benchmark::State& state)
 void LineFraming(benchmark::State& state)
 {
     const std::string& input = burstInput();
-    std::vector<std::string> lines;
+    std::vector<FramedLine> lines;
     for (auto _ : state)
     {
         LineFramer framer;
@@ -74,6 +74,17 @@ void FieldSplit(benchmark::State& state)
         for (const wxString& text : texts)
             benchmark::DoNotOptimize(splitFields(text));
     state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+// A line of one code, a long run of colons and one last character: the split
+// must stay linear in the line's length.
+void FieldSplitOfEmptyFields(benchmark::State& state)
+{
+    const size_t colons = static_cast<size_t>(state.range(0));
+    const wxString line = "205" + wxString(':', colons) + "x";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(splitFields(line));
+    state.SetBytesProcessed(state.iterations() * line.length());
 }
 
 void BlockBuilding(benchmark::State& state)
@@ -109,6 +120,7 @@ void HexDecoding(benchmark::State& state)
 BENCHMARK(MemchrSplitFloor);
 BENCHMARK(LineFraming);
 BENCHMARK(FieldSplit);
+BENCHMARK(FieldSplitOfEmptyFields)->RangeMultiplier(4)->Range(64 * 1024, 1024 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BlockBuilding);
 BENCHMARK(HexDecoding);
 BENCHMARK_MAIN();

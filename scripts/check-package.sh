@@ -67,8 +67,21 @@ grep -q "<release version=\"$version\"" /usr/share/metainfo/org.pelvaro.Pelvaro.
   fail "the metainfo lists no release $version"
 
 echo "== start"
-# Started from the installed path, pelvaro opens its window with its icon and
-# the window class its desktop entry names.
+# Started from the installed path, pelvaro comes up and waits at its first
+# prompt, with nothing to complain about on its way there.
+status=0
+errors=$(mktemp)
+NO_AT_BRIDGE=1 timeout 5 xvfb-run -a /usr/bin/pelvaro 2>"$errors" || status=$?
+cat "$errors" >&2
+[ "$status" -eq 124 ] || fail "the installed pelvaro did not stay up (exit $status)"
+# The window's fixed size leaves one check box label too little room; GTK says
+# so with this critical, the only message expected.
+known="Gtk-CRITICAL \*\*: [0-9:.]+: gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkCheckButton"
+if grep -v -E -e '^$' -e "^\(pelvaro:[0-9]+\): $known\$" "$errors" >/dev/null; then
+  fail "the installed pelvaro wrote messages on standard error"
+fi
+rm -f "$errors"
+# It opens its window with its icon and the window class its desktop entry names.
 xvfb-run -a bash scripts/check-window.sh /usr/bin/pelvaro /usr/share/applications/org.pelvaro.Pelvaro.desktop
 /usr/bin/brenvad-testserver --help | grep -q "^Usage: brenvad-testserver"
 

@@ -87,7 +87,7 @@ void frontend::OnSocketEvent(wxSocketEvent& event)
 
 void frontend::OnSocketInput(wxSocketEvent&)
 {
-    std::vector<std::string> lines;
+    std::vector<FramedLine> lines;
     readAvailable(lines);
     handleLines(lines);
     showViewText();
@@ -105,11 +105,11 @@ void frontend::OnOutputRetryTimer(wxTimerEvent&)
 
 void frontend::OnSocketLost(wxSocketEvent&)
 {
-    std::vector<std::string> lines;
+    std::vector<FramedLine> lines;
     while (readAvailable(lines) > 0)
     {
     }
-    std::string unfinished;
+    FramedLine unfinished;
     if (m_framer.takeUnfinished(unfinished))
         lines.push_back(std::move(unfinished));
     handleLines(lines);
@@ -150,7 +150,7 @@ void frontend::reportConnectionLost()
         appendTo(m_logText, kConnectionLostNote);
 }
 
-size_t frontend::readAvailable(std::vector<std::string>& lines)
+size_t frontend::readAvailable(std::vector<FramedLine>& lines)
 {
     char buffer[kReadChunk];
     m_socket->Read(buffer, sizeof buffer);
@@ -159,9 +159,9 @@ size_t frontend::readAvailable(std::vector<std::string>& lines)
     return count;
 }
 
-void frontend::handleLines(const std::vector<std::string>& lines)
+void frontend::handleLines(const std::vector<FramedLine>& lines)
 {
-    for (const std::string& line : lines)
+    for (const FramedLine& line : lines)
     {
         try
         {
@@ -170,16 +170,19 @@ void frontend::handleLines(const std::vector<std::string>& lines)
         catch (const std::exception& error)
         {
             m_viewText.log << "Pelvaro: Zeile nicht verarbeitet (" << error.what()
-                          << "): " << convertBytesToText(line) << "\n";
+                          << "): " << convertBytesToText(line.bytes) << "\n";
         }
     }
 }
 
-void frontend::handleLine(const std::string& bytes)
+void frontend::handleLine(const FramedLine& framed)
 {
-    const wxString line = convertBytesToText(bytes);
+    const wxString line = convertBytesToText(framed.bytes);
     const wxArrayString fields = splitFields(line);
-    switch (classifyLine(fields))
+    const LineKind kind = classifyLine(fields);
+    if (kind != LineKind::Other && framed.bytesCut > 0)
+        m_viewText.log << buildCutLineNote(fields[0], framed.bytesCut);
+    switch (kind)
     {
     case LineKind::Zvei:
         OnZVEI(&fields);
@@ -195,9 +198,24 @@ void frontend::handleLine(const std::string& bytes)
         break;
     case LineKind::Other:
         if (m_showServerCheck->GetValue())
-            m_viewText.log << line << "\n";
+            echoLine(line, framed.bytesCut);
         break;
     }
+}
+
+void frontend::echoLine(const wxString& line, size_t bytesCut)
+{
+    if (bytesCut == 0)
+    {
+        m_viewText.log << line << "\n";
+        return;
+    }
+    // One note must give the whole count, so the cut line is shown by itself,
+    // after what came before it.
+    if (!m_viewText.log.empty())
+        appendTo(m_logText, m_viewText.log);
+    m_viewText.log.clear();
+    appendShown(m_logText, makeDisplayable(line, bytesCut) + "\n");
 }
 
 void frontend::OnZVEI(const wxArrayString* fields)
@@ -247,7 +265,12 @@ void frontend::showViewText()
 
 void frontend::appendTo(wxTextCtrl* view, const wxString& text)
 {
-    view->AppendText(makeDisplayable(text));
+    appendShown(view, makeDisplayable(text));
+}
+
+void frontend::appendShown(wxTextCtrl* view, const wxString& shown)
+{
+    view->AppendText(shown);
 }
 
 void frontend::OnLoginBtn(wxCommandEvent&)

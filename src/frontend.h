@@ -70,13 +70,15 @@ private:
     void reportConnectionLostLater();
     void reportConnectionLost();
 
-    size_t readAvailable(std::vector<std::string>& lines);
-    void handleLines(const std::vector<std::string>& lines);
-    void handleLine(const std::string& bytes);
+    size_t readAvailable(std::vector<FramedLine>& lines);
+    void handleLines(const std::vector<FramedLine>& lines);
+    void handleLine(const FramedLine& framed);
+    void echoLine(const wxString& line, size_t bytesCut);
     void appendAlarm(wxString& view, const AlarmLayout& layout, const wxArrayString* fields);
     void showViewText();
     // Every append goes through here, so that no text can stall a view.
     void appendTo(wxTextCtrl* view, const wxString& text);
+    void appendShown(wxTextCtrl* view, const wxString& shown);
 
     void sendCommand(const Command& command);
     void flushOutput();

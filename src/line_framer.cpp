@@ -3,9 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+const char* firstLineEnd(const char* data, std::size_t size)
+{
+    const char* const lf = static_cast<const char*>(std::memchr(data, '\n', size));
+    const char* const cr = static_cast<const char*>(std::memchr(data, '\r', lf ? lf - data : size));
+    return cr ? cr : lf;
+}
+}  // namespace
+
 LineFramer::LineFramer(std::size_t maxLineBytes) : m_maxLineBytes(std::max<std::size_t>(maxLineBytes, 1)) {}
 
-void LineFramer::feed(const char* data, std::size_t size, std::vector<std::string>& lines)
+void LineFramer::feed(const char* data, std::size_t size, std::vector<FramedLine>& lines)
 {
     const char* const end = data + size;
     if (m_lastWasCr && data != end && *data == '\n')
@@ -14,20 +24,18 @@ void LineFramer::feed(const char* data, std::size_t size, std::vector<std::strin
 
     while (data != end)
     {
-        const std::size_t room = m_maxLineBytes - m_partial.size();
-        const std::size_t span = std::min<std::size_t>(end - data, room);
-        const char* const lf = static_cast<const char*>(std::memchr(data, '\n', span));
-        const char* const cr = static_cast<const char*>(std::memchr(data, '\r', lf ? lf - data : span));
-        const char* const stop = cr ? cr : lf;
+        const std::size_t room = m_maxLineBytes - m_partial.bytes.size();
+        const bool full = room == 0;
+        const std::size_t span = full ? end - data : std::min<std::size_t>(end - data, room);
+        const char* const stop = firstLineEnd(data, span);
+        const char* const taken = stop ? stop : data + span;
+        if (full)
+            m_partial.bytesCut += taken - data;
+        else
+            m_partial.bytes.append(data, taken);
+        data = taken;
         if (!stop)
-        {
-            m_partial.append(data, span);
-            data += span;
-            if (m_partial.size() == m_maxLineBytes)
-                endLine(lines);
             continue;
-        }
-        m_partial.append(data, stop);
         endLine(lines);
         data = stop + 1;
         if (*stop == '\r')
@@ -40,18 +48,18 @@ void LineFramer::feed(const char* data, std::size_t size, std::vector<std::strin
     }
 }
 
-bool LineFramer::takeUnfinished(std::string& line)
+bool LineFramer::takeUnfinished(FramedLine& line)
 {
     m_lastWasCr = false;
-    if (m_partial.empty())
+    if (m_partial.bytes.empty())
         return false;
-    line.swap(m_partial);
-    m_partial.clear();
+    line = std::move(m_partial);
+    m_partial = FramedLine();
     return true;
 }
 
-void LineFramer::endLine(std::vector<std::string>& lines)
+void LineFramer::endLine(std::vector<FramedLine>& lines)
 {
     lines.push_back(std::move(m_partial));
-    m_partial.clear();
+    m_partial = FramedLine();
 }

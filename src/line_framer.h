@@ -4,28 +4,38 @@
 #include <string>
 #include <vector>
 
+// One line as framed: its bytes and how many bytes past the length limit,
+// up to the line end, were left out.
+struct FramedLine
+{
+    std::string bytes;
+    std::size_t bytesCut = 0;
+
+    bool operator==(const FramedLine& other) const { return bytes == other.bytes && bytesCut == other.bytesCut; }
+};
+
 // Cuts a byte stream into lines. LF, CR LF and a lone CR all end a line; the
 // line end is not part of the line. State carries across chunks, so the lines
 // never depend on how the stream was cut into reads.
 class LineFramer
 {
 public:
-    // A line longer than this is handed on in pieces of this size, so a server
-    // that never ends its line cannot exhaust memory; no byte is dropped.
+    // A line keeps at most this many bytes, so a server that never ends its
+    // line cannot exhaust memory; the rest, up to the line end, is counted.
     static constexpr std::size_t kMaxLineBytes = 16 * 1024 * 1024;
 
     explicit LineFramer(std::size_t maxLineBytes = kMaxLineBytes);
 
     // Appends every line that `data` completes to `lines`.
-    void feed(const char* data, std::size_t size, std::vector<std::string>& lines);
+    void feed(const char* data, std::size_t size, std::vector<FramedLine>& lines);
 
     // Hands out the unfinished line, if any, when the stream has ended.
-    bool takeUnfinished(std::string& line);
+    bool takeUnfinished(FramedLine& line);
 
 private:
-    void endLine(std::vector<std::string>& lines);
+    void endLine(std::vector<FramedLine>& lines);
 
     std::size_t m_maxLineBytes;
-    std::string m_partial;
+    FramedLine m_partial;
     bool m_lastWasCr = false;
 };

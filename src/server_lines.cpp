@@ -2,8 +2,6 @@
 
 #include "hex_codec.h"
 
-#include <wx/tokenzr.h>
-
 #include <algorithm>
 
 namespace
@@ -68,9 +66,17 @@ bool fitsAView(const wxString& text)
 }
 }  // namespace
 
-wxString makeDisplayable(const wxString& text)
+namespace
 {
-    if (fitsAView(text))
+wxString leftOutNote(size_t count)
+{
+    return wxString::Format(" ... (%zu Zeichen nicht angezeigt)", count);
+}
+}  // namespace
+
+wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
+{
+    if (leftOutAtEnd == 0 && fitsAView(text))
         return text;
     wxString shown;
     shown.reserve(text.length());
@@ -81,7 +87,7 @@ wxString makeDisplayable(const wxString& text)
         if (ch == '\n')
         {
             if (leftOut > 0)
-                shown << wxString::Format(" ... (%zu Zeichen nicht angezeigt)", leftOut);
+                shown << leftOutNote(leftOut);
             shown << ch;
             run = 0;
             leftOut = 0;
@@ -97,17 +103,37 @@ wxString makeDisplayable(const wxString& text)
         shown << (ch == 0 ? wxUniChar(0x2400) : ch);
         ++run;
     }
+    leftOut += leftOutAtEnd;
     if (leftOut > 0)
-        shown << wxString::Format(" ... (%zu Zeichen nicht angezeigt)", leftOut);
+        shown << leftOutNote(leftOut);
     return shown;
 }
 
 wxArrayString splitFields(const wxString& line)
 {
+    // One pass: wxStringTokenizer looks ahead to the line's end before every
+    // field, which takes minutes on a line of a million colons.
     wxArrayString fields;
-    wxStringTokenizer tokenizer(line, ":", wxTOKEN_DEFAULT);
-    while (tokenizer.HasMoreTokens())
-        fields.Add(tokenizer.GetNextToken());
+    if (line.empty())
+        return fields;
+    const size_t lastKept = line.find_last_not_of(':');
+    if (lastKept == wxString::npos)
+    {
+        fields.Add(wxString());
+        return fields;
+    }
+    const wxString::const_iterator end = line.begin() + (lastKept + 1);
+    // The array grows by a bounded step, which would make its copies quadratic.
+    fields.Alloc(static_cast<size_t>(std::count(line.begin(), end, ':')) + 1);
+    wxString::const_iterator fieldStart = line.begin();
+    for (wxString::const_iterator at = line.begin(); at != end; ++at)
+    {
+        if (*at != ':')
+            continue;
+        fields.Add(wxString(fieldStart, at));
+        fieldStart = at + 1;
+    }
+    fields.Add(wxString(fieldStart, end));
     return fields;
 }
 
@@ -167,6 +193,12 @@ wxString buildFailureBlock(const wxArrayString& fields)
         block << field << ", ";
     block << "\n\n";
     return block;
+}
+
+wxString buildCutLineNote(const wxString& code, size_t bytesCut)
+{
+    return wxString::Format("Pelvaro: Zeile mit dem Code %s zu lang, die letzten %zu Zeichen nicht verarbeitet.\n",
+                            code, bytesCut);
 }
 
 wxString buildUndecodableNote(const wxArrayString& fields)

@@ -16,12 +16,15 @@ bool convertTextToBytes(const wxString& text, std::string& bytes);
 // every kDisplayBreakEvery characters, and past kMaxDisplayRun characters the
 // rest of the run is left out with a note that says how much. The NUL
 // character, which a text view cannot hold, is shown as a visible sign.
+// `leftOutAtEnd` characters that never reached `text` (the cut end of an
+// over-long line) count into the note of its last run.
 constexpr size_t kDisplayBreakEvery = 1000;
 constexpr size_t kMaxDisplayRun = 64 * 1000;
-wxString makeDisplayable(const wxString& text);
+wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd = 0);
 
-// Splits a server line at ":" the way wxStringTokenizer does: empty inner
-// fields are kept, empty fields at the end are dropped, an empty line has none.
+// Splits a server line at ":" into the fields wxStringTokenizer gives, in time
+// linear in the line's length: empty inner fields are kept, empty fields at the
+// end are dropped, a line of colons only has one empty field, an empty line none.
 wxArrayString splitFields(const wxString& line);
 
 enum class LineKind { Zvei, Fms, Pocsag, Failure, Other };
@@ -53,5 +56,8 @@ wxString buildFailureBlock(const wxArrayString& fields);
 
 // The Log view line that names an alarm whose text could not be decoded.
 wxString buildUndecodableNote(const wxArrayString& fields);
+
+// The Log view line for an alarm or failure line that was cut at the length limit.
+wxString buildCutLineNote(const wxString& code, size_t bytesCut);
 
 extern const char* const kConnectionLostNote;

@@ -2,9 +2,22 @@
 
 #include <gtest/gtest.h>
 
+void PrintTo(const FramedLine& line, std::ostream* out)
+{
+    *out << '"' << line.bytes << "\" + " << line.bytesCut << " cut";
+}
+
 namespace
 {
-using Lines = std::vector<std::string>;
+using Lines = std::vector<FramedLine>;
+
+Lines uncut(std::initializer_list<std::string> texts)
+{
+    Lines lines;
+    for (const std::string& text : texts)
+        lines.push_back({text, 0});
+    return lines;
+}
 
 Lines frameWhole(const std::string& stream, LineFramer& framer)
 {
@@ -23,22 +36,31 @@ Lines frameInPieces(const std::string& stream, size_t cut, LineFramer& framer)
 
 struct FramingCase
 {
+    size_t maxLine;
     std::string stream;
     Lines lines;
-    std::string unfinished;
+    FramedLine unfinished;
 };
 
 const FramingCase kCases[] = {
-    {"", {}, ""},
-    {"300:a\n", {"300:a"}, ""},
-    {"300:a\r\n", {"300:a"}, ""},
-    {"205:a\r206:b\n", {"205:a", "206:b"}, ""},
-    {"a\nb\r\nc\rd", {"a", "b", "c"}, "d"},
-    {"\n\r\n\r", {"", "", ""}, ""},
-    {"a\r\r\nb\n", {"a", "", "b"}, ""},
-    {"no end", {}, "no end"},
-    {std::string("x\0y\n", 4), {std::string("x\0y", 3)}, ""},
-    {"\xff\xfe" "300\n", {"\xff\xfe" "300"}, ""},
+    {LineFramer::kMaxLineBytes, "", {}, {}},
+    {LineFramer::kMaxLineBytes, "300:a\n", uncut({"300:a"}), {}},
+    {LineFramer::kMaxLineBytes, "300:a\r\n", uncut({"300:a"}), {}},
+    {LineFramer::kMaxLineBytes, "205:a\r206:b\n", uncut({"205:a", "206:b"}), {}},
+    {LineFramer::kMaxLineBytes, "a\nb\r\nc\rd", uncut({"a", "b", "c"}), {"d", 0}},
+    {LineFramer::kMaxLineBytes, "\n\r\n\r", uncut({"", "", ""}), {}},
+    {LineFramer::kMaxLineBytes, "a\r\r\nb\n", uncut({"a", "", "b"}), {}},
+    {LineFramer::kMaxLineBytes, "no end", {}, {"no end", 0}},
+    {LineFramer::kMaxLineBytes, std::string("x\0y\n", 4), uncut({std::string("x\0y", 3)}), {}},
+    {LineFramer::kMaxLineBytes, "\xff\xfe" "300\n", uncut({"\xff\xfe" "300"}), {}},
+    // Past the limit the rest of the line is counted, never made a line.
+    {4, "abcd\nefgh\r\n", uncut({"abcd", "efgh"}), {}},
+    {4, "abcdefghij\nk\n", {{"abcd", 6}, {"k", 0}}, {}},
+    {4, "205:xxxxxxxx300:alarm\r\n300:b\n", {{"205:", 17}, {"300:", 1}}, {}},
+    {4, "abcdef\rg\n", {{"abcd", 2}, {"g", 0}}, {}},
+    {4, "abcdef\r\n\n", {{"abcd", 2}, {"", 0}}, {}},
+    {4, "abcdefgh", {}, {"abcd", 4}},
+    {1, "xyz\n\n", {{"x", 2}, {"", 0}}, {}},
 };
 }  // namespace
 
@@ -48,17 +70,17 @@ TEST(LineFramer, LinesDoNotDependOnHowTheStreamIsCut)
     {
         for (size_t cut = 0; cut <= c.stream.size(); ++cut)
         {
-            LineFramer framer;
-            EXPECT_EQ(frameInPieces(c.stream, cut, framer), c.lines) << "cut at " << cut;
-            std::string unfinished;
+            LineFramer framer(c.maxLine);
+            EXPECT_EQ(frameInPieces(c.stream, cut, framer), c.lines) << '"' << c.stream << "\" cut at " << cut;
+            FramedLine unfinished;
             framer.takeUnfinished(unfinished);
-            EXPECT_EQ(unfinished, c.unfinished) << "cut at " << cut;
+            EXPECT_EQ(unfinished, c.unfinished) << '"' << c.stream << "\" cut at " << cut;
         }
-        LineFramer byteByByte;
+        LineFramer byteByByte(c.maxLine);
         Lines lines;
         for (const char byte : c.stream)
             byteByByte.feed(&byte, 1, lines);
-        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(lines, c.lines) << '"' << c.stream << '"';
     }
 }
 
@@ -66,14 +88,25 @@ TEST(LineFramer, UnfinishedLineIsTakenOnce)
 {
     LineFramer framer;
     EXPECT_EQ(frameWhole("300:a:b", framer), Lines{});
-    std::string line;
+    FramedLine line;
     ASSERT_TRUE(framer.takeUnfinished(line));
-    EXPECT_EQ(line, "300:a:b");
+    EXPECT_EQ(line, (FramedLine{"300:a:b", 0}));
     EXPECT_FALSE(framer.takeUnfinished(line));
 }
 
-TEST(LineFramer, OverlongLineIsHandedOnInPiecesWithoutLoss)
+TEST(LineFramer, CountsWhatALineOfManyMegabytesLeavesOut)
 {
-    LineFramer framer(4);
-    EXPECT_EQ(frameWhole("abcdefghij\nk\n", framer), (Lines{"abcd", "efgh", "ij", "k"}));
+    LineFramer framer;
+    const std::string chunk(1024 * 1024, 'x');
+    Lines lines;
+    const std::string head = "205:";
+    framer.feed(head.data(), head.size(), lines);
+    for (int i = 0; i < 40; ++i)
+        framer.feed(chunk.data(), chunk.size(), lines);
+    const std::string tail = "\n300:a\n";
+    framer.feed(tail.data(), tail.size(), lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].bytes.size(), LineFramer::kMaxLineBytes);
+    EXPECT_EQ(lines[0].bytesCut, head.size() + 40 * chunk.size() - LineFramer::kMaxLineBytes);
+    EXPECT_EQ(lines[1], (FramedLine{"300:a", 0}));
 }

@@ -1,5 +1,6 @@
-// The lines do not depend on how the stream is cut, and no byte is lost: every
-// byte is in a line, in the unfinished rest, or is a line end (CR or LF).
+// The lines do not depend on how the stream is cut, and no byte goes
+// unaccounted: every byte is in a line, in the unfinished rest, counted as cut
+// from an over-long line, or is a line end (CR or LF).
 
 #include "line_framer.h"
 
@@ -12,8 +13,8 @@ namespace
 {
 struct Framed
 {
-    std::vector<std::string> lines;
-    std::string unfinished;
+    std::vector<FramedLine> lines;
+    FramedLine unfinished;
 };
 
 Framed frame(const char* data, size_t size, size_t maxLine, const std::vector<size_t>& cuts)
@@ -60,12 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, size_t size)
     size_t lineEnds = 0;
     for (size_t i = 0; i < size; ++i)
         lineEnds += data[i] == '\n' || data[i] == '\r';
-    size_t carried = whole.unfinished.size();
-    for (const std::string& line : whole.lines)
+    size_t carried = whole.unfinished.bytes.size() + whole.unfinished.bytesCut;
+    for (const FramedLine& line : whole.lines)
     {
-        check(line.size() <= maxLine);
-        check(line.find_first_of("\r\n") == std::string::npos);
-        carried += line.size();
+        check(line.bytes.size() <= maxLine);
+        check(line.bytesCut == 0 || line.bytes.size() == maxLine);
+        check(line.bytes.find_first_of("\r\n") == std::string::npos);
+        carried += line.bytes.size() + line.bytesCut;
     }
     check(carried + lineEnds == size);
     return 0;
