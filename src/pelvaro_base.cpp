@@ -13,7 +13,9 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
     : wxFrame(parent, id, title, pos, size, style)
 {
     this->SetSizeHints(wxDefaultSize, wxDefaultSize);
-    this->SetIcons(pelvaroIcons());
+    const wxIconBundle icons = pelvaroIcons();
+    if (!icons.IsEmpty())
+        this->SetIcons(icons);
 
     wxBoxSizer* frameSizer;
     frameSizer = new wxBoxSizer(wxVERTICAL);
