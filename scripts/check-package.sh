@@ -17,7 +17,7 @@ else
 fi
 as_root=()
 [ "$(id -u)" -ne 0 ] && as_root=(sudo)
-bash scripts/install-deps.sh xvfb xauth x11-utils xdotool lintian devscripts
+bash scripts/install-deps.sh xvfb xauth x11-utils xdotool lintian devscripts man-db
 
 fail() {
   echo "package check: $*" >&2
@@ -43,6 +43,9 @@ for wanted in /usr/bin/pelvaro /usr/bin/brenvad-testserver /usr/share/applicatio
   /usr/share/doc/pelvaro/copyright /usr/share/doc/pelvaro/changelog.gz; do
   grep -qx "$wanted" <<<"$files" || fail "missing from the package: $wanted"
 done
+
+man pelvaro | grep -q "^PELVARO(1)" || fail "man pelvaro shows no page"
+man brenvad-testserver | grep -q "^BRENVAD-TESTSERVER(1)" || fail "man brenvad-testserver shows no page"
 
 echo "== hardening"
 # hardening-check sees fortification only in a call whose buffer size is
