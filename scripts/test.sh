@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh xvfb xauth
+# nftables: the tests that make a connection fall silent drop its packets.
+bash scripts/install-deps.sh xvfb xauth nftables
 # The accessibility bridge would only talk to a session bus that test runs lack.
 export NO_AT_BRIDGE=1
 
