@@ -6,9 +6,11 @@
 //   burst_bench [--lines N] [--runs R]
 
 #include "demo_events.h"
-#include "frontend.h"
+#include "gtk_complaints.h"
+#include "private_display.h"
 #include "server_lines.h"
 #include "testserver_process.h"
+#include "window_probe.h"
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -19,11 +21,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
-#include <wx/textdlg.h>
 #include <wx/timer.h>
-#include <wx/weakref.h>
 
 #include <algorithm>
 #include <atomic>
@@ -86,33 +84,6 @@ double percentile(std::vector<double> values, double share)
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<size_t>(share * values.size()))];
 }
-
-// Answers Pelvaro's two prompts, so that it connects where the bench says.
-class PromptAnswers : public wxModalDialogHook
-{
-public:
-    std::vector<wxString> answers;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (auto* prompt = dynamic_cast<wxTextEntryDialog*>(dialog); prompt && !answers.empty())
-        {
-            prompt->SetValue(answers.front());
-            answers.erase(answers.begin());
-            return wxID_OK;
-        }
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
-
-struct PelvaroWindow : frontend
-{
-    using Pelvaro::m_fmsText;
-    using Pelvaro::m_pocsagText;
-    using Pelvaro::m_zveiText;
-};
 
 // Runs a real event loop until `done` holds or `timeout` passes, looking
 // every 10 ms; `tick` runs on each look.
@@ -228,7 +199,7 @@ private:
     size_t m_nextLine = 0;
 };
 
-size_t shownLength(PelvaroWindow* window)
+size_t shownLength(FrontendProbe* window)
 {
     return static_cast<size_t>(window->m_zveiText->GetLastPosition() + window->m_fmsText->GetLastPosition() +
                                window->m_pocsagText->GetLastPosition());
@@ -241,21 +212,6 @@ std::unique_ptr<TestServerProcess> startBurstServer(long lines)
     if (!runLoopUntil([&] { return server->port() != 0; }, std::chrono::seconds(10)))
         throw std::runtime_error("the test server did not start: " + server->output());
     return server;
-}
-
-PelvaroWindow* openPelvaro(PromptAnswers& prompts, int port)
-{
-    prompts.answers = {"127.0.0.1", wxString::Format("%d", port)};
-    auto* window = new PelvaroWindow();
-    window->Show(true);
-    return window;
-}
-
-void closeWindow(wxWindow* window)
-{
-    wxWeakRef<wxWindow> alive(window);
-    window->Destroy();
-    runLoopUntil([&] { return !alive; }, std::chrono::seconds(10));
 }
 
 long residentKilobytes()
@@ -318,12 +274,12 @@ public:
         ::close(m_listener);
     }
 
-    int port() const { return m_port; }
+    std::uint16_t port() const { return m_port; }
     const std::vector<Clock::time_point>& sentAt() const { return m_sentAt; }
 
 private:
     int m_listener = -1;
-    int m_port = 0;
+    std::uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
     std::vector<Clock::time_point> m_sentAt;
     std::thread m_thread;
@@ -336,13 +292,13 @@ struct BurstFigures
     long receiveCalls = 0;
 };
 
-BurstFigures measurePelvaroBurst(PromptAnswers& prompts, const TestServerProcess& server, const Prepared& prepared)
+BurstFigures measurePelvaroBurst(DialogAnswers& dialogs, const TestServerProcess& server, const Prepared& prepared)
 {
     BurstFigures figures;
     const long callsBefore = g_receiveCalls;
     const Clock::time_point start = Clock::now();
     Clock::time_point lastTick = start;
-    PelvaroWindow* window = openPelvaro(prompts, server.port());
+    FrontendProbe* window = openWindowAt(dialogs, server.port());
     runLoopUntil([&] { return shownLength(window) >= prepared.totalLength; }, std::chrono::minutes(5), [&] {
         const Clock::time_point now = Clock::now();
         figures.longestStallMs = std::max(figures.longestStallMs, millisecondsBetween(lastTick, now));
@@ -350,7 +306,7 @@ BurstFigures measurePelvaroBurst(PromptAnswers& prompts, const TestServerProcess
     });
     figures.milliseconds = millisecondsBetween(start, Clock::now());
     figures.receiveCalls = g_receiveCalls - callsBefore;
-    closeWindow(window);
+    closeAndWaitForDestruction(window);
     return figures;
 }
 
@@ -361,39 +317,39 @@ double measureFloorBurst(const TestServerProcess& server, const Prepared& prepar
     floor->Show(true);
     runLoopUntil([&] { return floor->shownLength() >= prepared.totalLength; }, std::chrono::minutes(5));
     const double milliseconds = millisecondsBetween(start, Clock::now());
-    closeWindow(floor);
+    closeAndWaitForDestruction(floor);
     return milliseconds;
 }
 
-std::vector<double> measureLatency(PromptAnswers& prompts, int lines)
+std::vector<double> measureLatency(DialogAnswers& dialogs, int lines)
 {
     PacedServer server(lines, std::chrono::milliseconds(50));
     std::vector<Clock::time_point> shownAt;
-    PelvaroWindow* window = openPelvaro(prompts, server.port());
+    FrontendProbe* window = openWindowAt(dialogs, server.port());
     window->m_zveiText->Bind(wxEVT_TEXT, [&](wxCommandEvent&) { shownAt.push_back(Clock::now()); });
     runLoopUntil([&] { return shownAt.size() >= static_cast<size_t>(lines); }, std::chrono::minutes(1));
     std::vector<double> latencies;
     for (size_t i = 0; i < shownAt.size(); ++i)
         latencies.push_back(millisecondsBetween(server.sentAt()[i], shownAt[i]));
-    closeWindow(window);
+    closeAndWaitForDestruction(window);
     return latencies;
 }
 
-void measureMemory(PromptAnswers& prompts, long blocks, long& beforeKb, long& afterKb)
+void measureMemory(DialogAnswers& dialogs, long blocks, long& beforeKb, long& afterKb)
 {
     const auto server = startBurstServer(blocks);
     const Prepared prepared = prepareBurst(blocks);
     beforeKb = residentKilobytes();
-    PelvaroWindow* window = openPelvaro(prompts, server->port());
+    FrontendProbe* window = openWindowAt(dialogs, server->port());
     runLoopUntil([&] { return shownLength(window) >= prepared.totalLength; }, std::chrono::minutes(10));
     afterKb = residentKilobytes();
-    closeWindow(window);
+    closeAndWaitForDestruction(window);
 }
 
-double measureIdleCpu(PromptAnswers& prompts, std::chrono::seconds settle, std::chrono::seconds span)
+double measureIdleCpu(DialogAnswers& dialogs, std::chrono::seconds settle, std::chrono::seconds span)
 {
     PacedServer silent(0, std::chrono::milliseconds(0));
-    PelvaroWindow* window = openPelvaro(prompts, silent.port());
+    FrontendProbe* window = openWindowAt(dialogs, silent.port());
     const Clock::time_point settled = Clock::now() + settle;
     runLoopUntil([&] { return Clock::now() >= settled; }, settle + std::chrono::seconds(1));
     const double before = threadCpuMilliseconds();
@@ -405,19 +361,28 @@ double measureIdleCpu(PromptAnswers& prompts, std::chrono::seconds settle, std::
     stop.StartOnce(static_cast<int>(std::chrono::milliseconds(span).count()));
     loop.Run();
     const double used = threadCpuMilliseconds() - before;
-    closeWindow(window);
+    closeAndWaitForDestruction(window);
     return used;
 }
+
+}  // namespace
 
 class BenchApp : public wxApp
 {
 public:
+    BenchApp()
+    {
+        watchGtkComplaints([this](const std::string&) { ++m_gtkComplaints; });
+    }
     bool OnInit() override { return true; }
     int OnRun() override;
 
 private:
     long m_lines = 20000;
     int m_runs = 5;
+    long m_gtkComplaints = 0;
+    // Built before the toolkit starts, which then draws on it.
+    PrivateDisplay m_display;
 };
 
 int BenchApp::OnRun()
@@ -430,25 +395,25 @@ int BenchApp::OnRun()
             m_runs = std::atoi(wxString(argv[i + 1]).mb_str());
     }
     g_guiThread = std::this_thread::get_id();
-    PromptAnswers prompts;
-    prompts.Register();
+    DialogAnswers dialogs;
+    dialogs.Register();
 
     const Prepared prepared = prepareBurst(m_lines);
     const auto server = startBurstServer(m_lines);
     std::vector<double> pelvaroMs, floorMs, stalls, calls;
     for (int run = 0; run < m_runs; ++run)
     {
-        const BurstFigures figures = measurePelvaroBurst(prompts, *server, prepared);
+        const BurstFigures figures = measurePelvaroBurst(dialogs, *server, prepared);
         pelvaroMs.push_back(figures.milliseconds);
         stalls.push_back(figures.longestStallMs);
         calls.push_back(static_cast<double>(figures.receiveCalls));
         floorMs.push_back(measureFloorBurst(*server, prepared));
     }
-    const std::vector<double> latencies = measureLatency(prompts, 200);
+    const std::vector<double> latencies = measureLatency(dialogs, 200);
     long beforeKb = 0;
     long afterKb = 0;
-    measureMemory(prompts, 100000, beforeKb, afterKb);
-    const double idleMs = measureIdleCpu(prompts, std::chrono::seconds(10), std::chrono::seconds(10));
+    measureMemory(dialogs, 100000, beforeKb, afterKb);
+    const double idleMs = measureIdleCpu(dialogs, std::chrono::seconds(10), std::chrono::seconds(10));
 
     const double pelvaro = median(pelvaroMs);
     const double floor = median(floorMs);
@@ -465,9 +430,9 @@ int BenchApp::OnRun()
     std::printf("| resident memory before / after 100,000 blocks | %ld / %ld KB | |\n", beforeKb, afterKb);
     std::printf("| memory per block | %.2f KB | <= 1 KB |\n", (afterKb - beforeKb) / 100000.0);
     std::printf("| GUI thread CPU over 10 s, connected and silent | %.1f ms | 0 |\n", idleMs);
-    prompts.Unregister();
+    std::printf("| GTK warnings and criticals beyond the known layout ones | %ld | 0 |\n", m_gtkComplaints);
+    dialogs.Unregister();
     return 0;
 }
-}  // namespace
 
 wxIMPLEMENT_APP(BenchApp);

@@ -5,6 +5,8 @@
 
 namespace
 {
+// Commands end in the platform's native line end, as a text stream in
+// wxEOL_NATIVE mode writes them: CR LF on Windows, LF elsewhere.
 #ifdef __WINDOWS__
 const char* const kNativeLineEnd = "\r\n";
 #else

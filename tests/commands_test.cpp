@@ -1,7 +1,5 @@
 #include "window_fixture.h"
 
-#include "hex_codec.h"
-
 #include <sys/socket.h>
 
 namespace
@@ -90,7 +88,7 @@ TEST_F(CommandsTest, CommandAfterTheServerClosedStillEchoes)
         click(window->*c.button);
     click(window->m_loginBtn);
     expectView(window->m_logText,
-               "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n210\n203\n202\n299\n220::********\n");
+               kLostNote + "210\n203\n202\n299\n220::********\n");
     runEventsFor(std::chrono::milliseconds(100));
     EXPECT_EQ(dialogs.messageCount(), 1u);
 }
@@ -100,12 +98,7 @@ class StalledServerTest : public CommandsTest
 {
 protected:
     // The login line for `user` and an empty password, as it goes on the wire.
-    static std::string loginLine(const std::string& user)
-    {
-        std::string hex;
-        convertStringToHex(user, hex);
-        return "220:" + hex + ":\n";
-    }
+    static std::string loginLine(const std::string& user) { return "220:" + hexOf(user) + ":\n"; }
 
     void SetUp() override
     {

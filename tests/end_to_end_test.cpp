@@ -2,6 +2,7 @@
 #include "window_fixture.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -36,7 +37,7 @@ protected:
     void openAgainst(TestServerProcess& process)
     {
         ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << process.output();
-        open("127.0.0.1", wxString::Format("%u", process.port()));
+        openAt(process.port());
         ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
     }
 
@@ -78,6 +79,7 @@ TEST_F(EndToEndTest, CommandsGetRepliesAndThePasswordStaysSecret)
                "220:6c6569747374656c6c65:********\n220:6c6569747374656c6c65:********\n210\n"
                "221:Anmeldung erfolgreich\n222:Anmeldung abgelehnt\n211:brenvad-testserver:Clients 1\n");
     EXPECT_TRUE(waitUntil([&] { return process.output().find("inquiry 210") != std::string::npos; }));
+    EXPECT_EQ(process.stop(), 0);
     const std::string log = process.output();
     EXPECT_NE(log.find("login 220:6c6569747374656c6c65:******** accepted"), std::string::npos) << log;
     EXPECT_NE(log.find("login 220:6c6569747374656c6c65:******** refused"), std::string::npos) << log;
@@ -160,7 +162,7 @@ TEST(TestServerProgram, BadInvocationsExitWithOneClearLine)
         {{"--port", "70000"}, "bad port '70000'"},
         {{"--script", "/nonexistent/scenario"}, "cannot read script '/nonexistent/scenario'"},
         {{"--port", std::to_string(holder.port())}, "cannot listen on 127.0.0.1:"},
-        {{"--host", "not-an-address"}, "bad host 'not-an-address'"},
+        {{"--host", "host.invalid"}, "bad host 'host.invalid'"},
     };
     for (const auto& [args, message] : cases)
     {
@@ -169,5 +171,95 @@ TEST(TestServerProgram, BadInvocationsExitWithOneClearLine)
         const std::string output = process.output();
         EXPECT_EQ(output.rfind(std::string("brenvad-testserver: error: ") + message, 0), 0u) << output;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
+}
+
+namespace
+{
+// The address and port from the server's "listening on ADDRESS:PORT (" line,
+// IPv6 addresses without their brackets; empty until it has said so.
+std::pair<std::string, std::string> listeningEndpoint(const std::string& output)
+{
+    const std::string marker = "listening on ";
+    const size_t start = output.find(marker);
+    const size_t end = output.find(" (", start);
+    if (start == std::string::npos || end == std::string::npos)
+        return {};
+    const std::string endpoint = output.substr(start + marker.size(), end - start - marker.size());
+    const size_t colon = endpoint.rfind(':');
+    std::string address = endpoint.substr(0, colon);
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']')
+        address = address.substr(1, address.size() - 2);
+    return {address, endpoint.substr(colon + 1)};
+}
+
+// Connects to a numeric address of either family; -1 if that fails.
+int connectToNumeric(const std::string& address, const std::string& port, std::string& localPort)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(address.c_str(), port.c_str(), &hints, &found) != 0)
+        return -1;
+    int fd = ::socket(found->ai_family, SOCK_STREAM, 0);
+    if (::connect(fd, found->ai_addr, found->ai_addrlen) != 0)
+    {
+        ::close(fd);
+        fd = -1;
+    }
+    ::freeaddrinfo(found);
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    char service[NI_MAXSERV] = "";
+    if (fd >= 0 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0)
+        ::getnameinfo(reinterpret_cast<sockaddr*>(&local), length, nullptr, 0, service, sizeof service,
+                      NI_NUMERICSERV);
+    localPort = service;
+    return fd;
+}
+}  // namespace
+
+TEST(TestServerProgram, ListensOnNamesAndIPv6AddressesAndNamesPeersByAddress)
+{
+    struct Case
+    {
+        const char* host;
+        const char* address;
+        const char* shownAddress;
+    };
+    const Case cases[] = {
+        {"::1", "::1", "[::1]"},
+        {"127.0.0.1", "127.0.0.1", "127.0.0.1"},
+        {"localhost", nullptr, nullptr},  // whichever loopback address the name gives first
+    };
+    for (const Case& each : cases)
+    {
+        TestServerProcess process({"--host", each.host, "--script", "/dev/null"});
+        ASSERT_TRUE(waitUntil([&] { return !listeningEndpoint(process.output()).first.empty(); }))
+            << each.host << ": " << process.output();
+        const auto [address, port] = listeningEndpoint(process.output());
+        if (each.address)
+        {
+            EXPECT_EQ(address, each.address) << process.output();
+        }
+        else
+        {
+            EXPECT_TRUE(address == "127.0.0.1" || address == "::1") << process.output();
+        }
+        const std::string shown = address.find(':') == std::string::npos ? address : "[" + address + "]";
+        if (each.shownAddress)
+        {
+            EXPECT_EQ(shown, each.shownAddress);
+        }
+
+        std::string localPort;
+        const int client = connectToNumeric(address, port, localPort);
+        ASSERT_GE(client, 0) << each.host;
+        const std::string connected = "client " + shown + ":" + localPort + " connected\n";
+        EXPECT_TRUE(waitUntil([&] { return process.output().find(connected) != std::string::npos; }))
+            << connected << process.output();
+        ::close(client);
+        EXPECT_EQ(process.stop(), 0);
     }
 }

@@ -83,7 +83,6 @@ TEST(HexCodec, FailedDecodeKeepsPairsBeforeTheBadOne)
     const std::string hex = "4142zz43";
     EXPECT_THROW(convertHexToString(hex, plain), BadConversion);
     EXPECT_EQ(plain, "AB");
-    EXPECT_EQ(hex, "4142zz43");
 }
 
 TEST(HexCodec, EveryByteRoundTrips)

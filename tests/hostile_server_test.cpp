@@ -7,7 +7,6 @@
 #include "server_lines.h"
 #include "window_fixture.h"
 
-#include "hex_codec.h"
 
 namespace
 {
@@ -29,7 +28,6 @@ struct HostileCase
     wxString zvei, fms, pocsag, log;  // what the views hold afterwards
 };
 
-const wxString kLostNote = "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n";
 const std::string kGoodLine = "320:gut:1:2:3:4f4b\n";
 const wxString kGoodBlock = "Zeit: gut, Kanal: 1, RIC: 2, Subadresse: 3\nText: 'OK'\n\n";
 
@@ -50,13 +48,6 @@ std::string allBytesExcept(const std::string& excluded)
         if (excluded.find(static_cast<char>(value)) == std::string::npos)
             bytes.push_back(static_cast<char>(value));
     return bytes;
-}
-
-std::string hexOf(const std::string& bytes)
-{
-    std::string hex;
-    convertStringToHex(bytes, hex);
-    return hex;
 }
 
 std::string burst(size_t count)
@@ -135,10 +126,13 @@ std::vector<HostileCase> hostileCases()
          "Pelvaro: Alarmtext nicht dekodierbar: 300:a:b:c:d:g1\n"
          "Pelvaro: Alarmtext nicht dekodierbar: 300:a:b:c:d:0x41\n"
          "Pelvaro: Alarmtext nicht dekodierbar: 300:a:b:c:d:41 42\n"},
-        {"ShortAndLongLayouts", {{"310\n310:1:2:3:4:5:6:7:41:ignored:more\n320::::\n"}}, Ending::StayOpen, "",
+        {"ShortAndLongLayouts", {{"300\n310\n310:1:2:3:4:5:6:7:41:ignored:more\n320::::\n320:t:k\n"}},
+         Ending::StayOpen, "Zeit: , Kanal: , Schleife: , Typ: \nText: 'Kein Text'\n\n",
          "Zeit: , Kanal: , Kennung: , Status: , Baustufe: , Richtung: , TKI: \nText: 'Kein Text'\n\n"
          "Zeit: 1, Kanal: 2, Kennung: 3, Status: 4, Baustufe: 5, Richtung: 6, TKI: 7\nText: 'A'\n\n",
-         "Zeit: , Kanal: , RIC: , Subadresse: \nText: 'Kein Text'\n\n", ""},
+         "Zeit: , Kanal: , RIC: , Subadresse: \nText: 'Kein Text'\n\n"
+         "Zeit: t, Kanal: k, RIC: , Subadresse: \nText: 'Kein Text'\n\n",
+         ""},
         {"LineOverTheLimitKeepsItsTail", {{kOverLimitLine, 256 * 1024}}, Ending::StayOpen, "", "", "",
          "205:vorher\n" + shownRun(wxString('x', LineFramer::kMaxLineBytes), kOverLimitTail.size()) +
              "\n205:nachher\n"},
@@ -205,30 +199,70 @@ TEST_P(HostileServerTest, ClientShowsWhatArrivedAndGoesOn)
     }
     else
     {
-        EXPECT_EQ(dialogs.messageCount(), 1u);
+        ASSERT_EQ(dialogs.messageCount(), 1u);
+        EXPECT_EQ(dialogs.shown.back().caption, "Socket-Event");
+        EXPECT_EQ(dialogs.shown.back().message, "Verbindung konnte nicht hergestellt werden oder wurde beendet!");
         click(window->m_keepaliveBtn);
         expectView(window->m_logText, c.log + "202\n");
+        runEventsFor(std::chrono::milliseconds(100));
+        EXPECT_EQ(dialogs.messageCount(), 1u) << "the loss is reported once";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileServerTest, testing::ValuesIn(hostileCases()), caseName);
 
-class OperatorTest : public WindowTest
+namespace
+{
+// What the server is doing when the operator closes the window.
+struct ClosingCase
+{
+    std::string name;
+    std::string bytes;
+    size_t chunk;
+    std::function<bool(FrontendProbe&)> readyToClose;  // what must be shown first
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::vector<ClosingCase> closingCases()
+{
+    return {
+        {"WhileLinesArrive", "205:still talking\n", 0, [](FrontendProbe&) { return true; }},
+        {"WithHalfALineReceived", "300:a:b:c:d:41\n300:halb", 0,
+         [](FrontendProbe& window) { return window.m_zveiText->GetValue() == zveiBlock("Text: 'A'"); }},
+        {"DuringABurst", burst(50000), 16 * 1024,
+         [](FrontendProbe& window) { return !window.m_zveiText->GetValue().empty(); }},
+    };
+}
+}  // namespace
+
+class ClosingTheWindowTest : public WindowTest, public testing::WithParamInterface<ClosingCase>
 {
 };
 
-TEST_F(OperatorTest, ClosingTheWindowDuringABurstEndsCleanly)
+TEST_P(ClosingTheWindowTest, EndsCleanlyAndClosesTheConnection)
 {
+    const ClosingCase& c = GetParam();
     openConnected();
-    server.send(burst(50000), 16 * 1024);
-    ASSERT_TRUE(waitUntil([this] { return !window->m_zveiText->GetValue().empty(); }));
+    server.send(c.bytes, c.chunk);
+    ASSERT_TRUE(waitUntil([&] { return c.readyToClose(*window); }));
     closeWindow();
     EXPECT_TRUE(waitUntil([this] { return server.clientGone(); }));
 }
 
+INSTANTIATE_TEST_SUITE_P(Cases, ClosingTheWindowTest, testing::ValuesIn(closingCases()),
+                         [](const testing::TestParamInfo<ClosingCase>& info) { return info.param.name; });
+
+class OperatorTest : public WindowTest
+{
+};
+
 TEST_F(OperatorTest, ButtonsBeforeTheConnectionIsUpOnlyEcho)
 {
-    open("127.0.0.1", wxString::Format("%u", server.port()));
+    openAt(server.port());
     ASSERT_FALSE(window->isConnected()) << "no event has been handled yet";
     for (wxButton* button : {window->m_loginBtn, window->m_inquiryBtn, window->m_channelInfoBtn,
                              window->m_keepaliveBtn, window->m_logoffBtn})

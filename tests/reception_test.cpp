@@ -1,3 +1,4 @@
+#include "refused_port.h"
 #include "window_fixture.h"
 
 #include "server_lines.h"
@@ -7,7 +8,6 @@
 
 namespace
 {
-const wxString kLostNote = "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n";
 
 const std::string kOneOfEach =
     "300:1200:01:23456:ZVEI:414c41524d\n"
@@ -89,84 +89,61 @@ TEST_F(ReceptionTest, FailureBlocksIgnoreBothEchoSwitches)
     expectView(window->m_logText, "FAIL:\n101, \n\nFAIL:\n101, a, , b, \n\n");
 }
 
-TEST_F(ReceptionTest, LineCodeAloneAndShortLinesShowEmptyFields)
+namespace
 {
-    openConnected();
-    server.send("300\n320:t:k\n");
-    expectView(window->m_zveiText, "Zeit: , Kanal: , Schleife: , Typ: \nText: 'Kein Text'\n\n");
-    expectView(window->m_pocsagText, "Zeit: t, Kanal: k, RIC: , Subadresse: \nText: 'Kein Text'\n\n");
+// Where the prompts point when no connection can come about.
+enum class Target { Given, RefusedPort };
+
+struct FailedConnectionCase
+{
+    std::string name;
+    wxString host;  // an empty answer cancels the prompt
+    wxString port;
+    Target target;
+};
+
+void PrintTo(const FailedConnectionCase& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
-TEST_F(ReceptionTest, UndecodableTextStillShowsTheAlarmAndReceptionGoesOn)
-{
-    openConnected();
-    server.send("300:a:b:c:d:41g1\n300:e:f:g:h:4f4b\n");
-    expectView(window->m_zveiText,
-               "Zeit: a, Kanal: b, Schleife: c, Typ: d\nText (nicht dekodierbar): '41g1'\n\n"
-               "Zeit: e, Kanal: f, Schleife: g, Typ: h\nText: 'OK'\n\n");
-    expectView(window->m_logText, "Pelvaro: Alarmtext nicht dekodierbar: 300:a:b:c:d:41g1\n");
-}
+// A label longer than the 63 characters a DNS name allows: the resolver
+// refuses the name itself, so the lookup fails without a query leaving the host.
+const wxString kUnresolvableHost = wxString('x', 64) + ".pelvaro.invalid";
 
-TEST_F(ReceptionTest, EightBitBytesShowAsIsoLatin1AndNulAsASign)
-{
-    openConnected();
-    server.send(std::string("320:\xe4\xff:k:r:s:c3a4e4\n205:a") + '\0' + "b\n320:x:y:z:w:4100\n");
-    expectView(window->m_pocsagText,
-               wxString::FromUTF8("Zeit: \xc3\xa4\xc3\xbf, Kanal: k, RIC: r, Subadresse: s\nText: '\xc3\x83\xc2\xa4\xc3\xa4'\n\n"
-                                  "Zeit: x, Kanal: y, RIC: z, Subadresse: w\nText: 'A'\n\n"));
-    expectView(window->m_logText, wxString::FromUTF8("205:a\xe2\x90\x80" "b\n"));
-}
+const FailedConnectionCase kFailedConnections[] = {
+    {"CancelledPrompts", "", "", Target::Given},
+    {"PortThatIsNoNumber", "127.0.0.1", "kein-port", Target::Given},
+    {"UnresolvableHost", kUnresolvableHost, "9333", Target::Given},
+    {"RefusedConnection", "127.0.0.1", "", Target::RefusedPort},
+};
+}  // namespace
 
-TEST_F(ReceptionTest, ByteOrderMarksAreOrdinaryBytes)
+class FailedConnectionTest : public WindowTest, public testing::WithParamInterface<FailedConnectionCase>
 {
-    openConnected();
-    server.send("\xff\xfe" "205:x\n\xef\xbb\xbf" "205:y\n300:a:b:c:d:fffe41\n");
-    expectView(window->m_logText, wxString::FromUTF8("\xc3\xbf\xc3\xbe" "205:x\n\xc3\xaf\xc2\xbb\xc2\xbf" "205:y\n"));
-    expectView(window->m_zveiText, wxString::FromUTF8("Zeit: a, Kanal: b, Schleife: c, Typ: d\nText: '\xc3\xbf\xc3\xbe" "A'\n\n"));
-}
+};
 
-TEST_F(ReceptionTest, ClosedConnectionHandlesTheCutLineAndIsReportedOnce)
+TEST_P(FailedConnectionTest, IsReportedOnceAndTheWindowStaysUsable)
 {
-    openConnected();
-    server.send("300:a:b:c:d:41\n300:e:f:g:h:42");
-    server.close();
-    expectView(window->m_zveiText,
-               "Zeit: a, Kanal: b, Schleife: c, Typ: d\nText: 'A'\n\nZeit: e, Kanal: f, Schleife: g, Typ: h\nText: 'B'\n\n");
+    const FailedConnectionCase& c = GetParam();
+    const RefusedPort refused;
+    open(c.host, c.target == Target::RefusedPort ? wxString::Format("%u", refused.port()) : c.port);
+    EXPECT_EQ(dialogs.count("prompt"), 2u) << "the port prompt follows a cancelled address prompt";
+    EXPECT_TRUE(window->IsShown());
     ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
     EXPECT_EQ(dialogs.shown.back().caption, "Socket-Event");
     EXPECT_EQ(dialogs.shown.back().message, "Verbindung konnte nicht hergestellt werden oder wurde beendet!");
-    expectView(window->m_logText, kLostNote);
-    runEventsFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(dialogs.messageCount(), 1u);
-}
-
-TEST_F(ReceptionTest, ResetConnectionIsReported)
-{
-    openConnected();
-    server.send("205:vorher\n");
-    expectView(window->m_logText, "205:vorher\n");
-    server.reset();
-    EXPECT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
-    expectView(window->m_logText, "205:vorher\n" + kLostNote);
-}
-
-TEST_F(ReceptionTest, RefusedConnectionIsReportedAndTheWindowStaysUsable)
-{
-    std::uint16_t closedPort = 0;
-    {
-        LoopbackServer gone;
-        closedPort = gone.port();
-    }
-    open("127.0.0.1", wxString::Format("%u", closedPort));
-    ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
-    EXPECT_EQ(dialogs.shown.back().caption, "Socket-Event");
     expectView(window->m_logText, kLostNote);
 
     click(window->m_inquiryBtn);
     expectView(window->m_logText, kLostNote + "210\n");
     runEventsFor(std::chrono::milliseconds(100));
     EXPECT_EQ(dialogs.messageCount(), 1u);
+    EXPECT_FALSE(server.clientConnected());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedConnectionTest, testing::ValuesIn(kFailedConnections),
+                         [](const testing::TestParamInfo<FailedConnectionCase>& info) { return info.param.name; });
 
 TEST_F(ReceptionTest, ClosingTheWindowWhileTheLostBoxIsShownEndsCleanly)
 {
@@ -185,13 +162,4 @@ TEST_F(ReceptionTest, ClosingTheWindowWhileTheLostBoxIsShownEndsCleanly)
     ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
     EXPECT_TRUE(waitUntil([&alive] { return !alive; }));
     runEventsFor(std::chrono::milliseconds(50));
-}
-
-TEST_F(ReceptionTest, ClosingTheWindowWithHalfALineReceivedEndsCleanly)
-{
-    openConnected();
-    server.send("300:a:b:c:d:41\n300:halb");
-    expectView(window->m_zveiText, "Zeit: a, Kanal: b, Schleife: c, Typ: d\nText: 'A'\n\n");
-    closeWindow();
-    EXPECT_TRUE(waitUntil([this] { return server.clientGone(); }));
 }

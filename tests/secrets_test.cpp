@@ -4,8 +4,6 @@
 #include "testserver_process.h"
 #include "window_fixture.h"
 
-#include "hex_codec.h"
-
 #include "server_lines.h"
 
 #include <unistd.h>
@@ -65,13 +63,6 @@ private:
     int m_savedOut = -1;
     int m_savedErr = -1;
 };
-
-std::string hexOf(const std::string& bytes)
-{
-    std::string hex;
-    convertStringToHex(bytes, hex);
-    return hex;
-}
 }  // namespace
 
 class SecretsTest : public WindowTest
@@ -86,7 +77,7 @@ TEST_F(SecretsTest, PasswordNeverShowsWhateverItHolds)
     TestServerProcess process({"--script", "/dev/null", "--user", "leitstelle", "--password", passwords[0]});
     ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << process.output();
     CapturedOutput captured;
-    open("127.0.0.1", wxString::Format("%u", process.port()));
+    openAt(process.port());
     ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
 
     window->m_userText->ChangeValue("leitstelle");
@@ -103,6 +94,7 @@ TEST_F(SecretsTest, PasswordNeverShowsWhateverItHolds)
             logins += line.find("login 220:") != std::string::npos;
         return logins == passwords.size();
     })) << process.output();
+    ASSERT_EQ(process.stop(), 0);
 
     const std::string clientOutput = captured.text();
     const std::string logView = window->m_logText->GetValue().utf8_string();

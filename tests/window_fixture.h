@@ -1,73 +1,27 @@
 #pragma once
 
-#include "frontend.h"
+#include "dialog_answers.h"
 #include "loopback_server.h"
+#include "wait.h"
+#include "window_probe.h"
 #include "wx_printers.h"
 
+#include "server_lines.h"
+
 #include <gtest/gtest.h>
-#include <wx/modalhook.h>
 
 #include <chrono>
-#include <functional>
+#include <cstdint>
 #include <string>
-#include <vector>
 
-// Answers the start-up prompts and the message boxes without showing them,
-// and remembers what each asked.
-class DialogAnswers : public wxModalDialogHook
-{
-public:
-    struct Shown
-    {
-        wxString kind;  // "prompt" or "message"
-        wxString caption;
-        wxString message;
-        wxString proposed;  // a prompt's default text
-        bool otherWindowShown;  // whether another top-level window was on screen
-    };
+// What the Log view shows when the connection fails or ends.
+inline const wxString kLostNote = kConnectionLostNote;
 
-    std::vector<wxString> promptAnswers;  // a cancelled prompt is an empty answer
-    std::vector<Shown> shown;
-    // Runs while a message box is up, as the operator could act meanwhile.
-    std::function<void()> whileMessageShown;
+// `bytes` as the protocol's hex text.
+std::string hexOf(const std::string& bytes);
 
-    size_t messageCount() const;
-
-protected:
-    int Enter(wxDialog* dialog) override;
-    void Exit(wxDialog*) override {}
-};
-
-// frontend with its controls and handlers open to the tests.
-struct FrontendProbe : frontend
-{
-    using Pelvaro::m_channelInfoBtn;
-    using Pelvaro::m_communicatePanel;
-    using Pelvaro::m_fmsText;
-    using Pelvaro::m_inquiryBtn;
-    using Pelvaro::m_keepaliveBtn;
-    using Pelvaro::m_loginBtn;
-    using Pelvaro::m_logoffBtn;
-    using Pelvaro::m_logText;
-    using Pelvaro::m_notebook;
-    using Pelvaro::m_passText;
-    using Pelvaro::m_pocsagText;
-    using Pelvaro::m_showClientCheck;
-    using Pelvaro::m_showServerCheck;
-    using Pelvaro::m_userText;
-    using Pelvaro::m_zveiText;
-};
-
-// Presses a button as a click would: the event goes to the button itself.
-void click(wxButton* button);
-
-// Runs the event loop until `condition` holds or `timeout` passes.
-bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
-
-// Runs the event loop for a while, to show that something does not happen.
-void runEventsFor(std::chrono::milliseconds duration);
-
+// Every window test: a loopback server of its own, answers to the dialogs,
+// and the window, closed and checked for destruction at the end.
 class WindowTest : public ::testing::Test
 {
 protected:
@@ -76,6 +30,8 @@ protected:
 
     // Opens the window, answering the prompts with `host` and `port`.
     void open(const wxString& host, const wxString& port);
+    // Opens it against a server on 127.0.0.1 at `port`.
+    void openAt(std::uint16_t port);
     // Opens it against the fixture's server and waits for the connection.
     void openConnected();
     void closeWindow();

@@ -16,7 +16,7 @@ wxString describe(wxWindow* control)
 
 TEST_F(WindowTest, PromptsComeFirstThenTheWindowOpens)
 {
-    open("127.0.0.1", wxString::Format("%u", server.port()));
+    openAt(server.port());
 
     ASSERT_GE(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[0].kind, "prompt");
@@ -41,7 +41,7 @@ TEST_F(WindowTest, PromptsComeFirstThenTheWindowOpens)
 
 TEST_F(WindowTest, NotebookOpensOnCommunicate)
 {
-    open("127.0.0.1", wxString::Format("%u", server.port()));
+    openAt(server.port());
     wxNotebook* notebook = window->m_notebook;
     ASSERT_EQ(notebook->GetPageCount(), 4u);
     const char* titles[] = {"Communicate", "ZVEI", "FMS", "POCSAG"};
@@ -52,7 +52,7 @@ TEST_F(WindowTest, NotebookOpensOnCommunicate)
 
 TEST_F(WindowTest, ControlsStandInFocusOrderWithTheirLabelsAndStyles)
 {
-    open("127.0.0.1", wxString::Format("%u", server.port()));
+    openAt(server.port());
     std::vector<wxString> order;
     for (wxWindow* child : window->m_communicatePanel->GetChildren())
         order.push_back(describe(child));
@@ -81,7 +81,7 @@ TEST_F(WindowTest, ControlsStandInFocusOrderWithTheirLabelsAndStyles)
 
 TEST_F(WindowTest, AlarmViewsGrowWithTheFrame)
 {
-    open("127.0.0.1", wxString::Format("%u", server.port()));
+    openAt(server.port());
     window->m_notebook->SetSelection(1);
     window->SetSize(wxSize(408, 300));
     window->Layout();
@@ -90,29 +90,4 @@ TEST_F(WindowTest, AlarmViewsGrowWithTheFrame)
     window->Layout();
     EXPECT_TRUE(waitUntil([&] { return window->m_zveiText->GetSize().GetWidth() > before.GetWidth(); }));
     EXPECT_GT(window->m_zveiText->GetSize().GetHeight(), before.GetHeight());
-}
-
-TEST_F(WindowTest, CancelledPromptsStillOpenTheWindowAndReportTheFailedConnection)
-{
-    open("", "");
-    ASSERT_EQ(dialogs.shown.size(), 2u) << "the port prompt follows a cancelled address prompt";
-    EXPECT_TRUE(window->IsShown());
-    EXPECT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
-    expectView(window->m_logText, "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n");
-}
-
-TEST_F(WindowTest, PortThatIsNoNumberIsReportedAsAFailedConnection)
-{
-    open("127.0.0.1", "kein-port");
-    EXPECT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
-    expectView(window->m_logText, "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n");
-    EXPECT_FALSE(server.clientConnected());
-}
-
-TEST_F(WindowTest, ClosingTheWindowClosesTheConnection)
-{
-    openConnected();
-    server.send("205:still talking\n");
-    closeWindow();
-    EXPECT_TRUE(waitUntil([this] { return server.clientGone(); }));
 }

@@ -2,20 +2,16 @@
 // with a demonstration stream, a scenario file or a burst, and answers their
 // commands. Everything it does is logged to standard output, passwords masked.
 
+// Asio first: on Windows its socket headers must come before any that pull in
+// windows.h.
+#include <asio.hpp>
+
 #include "demo_events.h"
 #include "line_framer.h"
 #include "scenario.h"
 #include "server_lines.h"
 #include "server_options.h"
 #include "server_replies.h"
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -24,18 +20,13 @@
 #include <fstream>
 #include <iostream>
 #include <list>
+#include <memory>
 #include <sstream>
 
 namespace
 {
+using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
-
-volatile std::sig_atomic_t g_stopRequested = 0;
-
-void requestStop(int)
-{
-    g_stopRequested = 1;
-}
 
 // Bytes a client has not read yet stay queued up to this size; a burst is
 // topped up to it, so memory stays flat whatever N is.
@@ -43,18 +34,29 @@ constexpr size_t kOutputHighWater = 256 * 1024;
 
 struct Client
 {
-    Client(int socket, std::string name) : fd(socket), peer(std::move(name)) {}
+    Client(tcp::socket connected, std::string name)
+        : socket(std::move(connected)), scriptTimer(socket.get_executor()), peer(std::move(name))
+    {
+    }
 
-    int fd;
+    size_t queued() const { return output.size() + sending.size(); }
+
+    tcp::socket socket;
+    asio::steady_timer scriptTimer;
     std::string peer;
     LineFramer framer;
-    std::string output;
+    char input[16384];
+    std::string output;   // waiting for the next write
+    std::string sending;  // handed to the write in progress
     size_t scriptStep = 0;
-    Clock::time_point nextStepAt = Clock::now();
+    bool waitingForStep = false;
     long burstSent = 0;
     bool closeWhenFlushed = false;
     bool gone = false;
+    bool dropped = false;
 };
+
+using ClientPtr = std::shared_ptr<Client>;
 
 void logLine(const std::string& text)
 {
@@ -67,42 +69,54 @@ int fail(const std::string& message)
     return 2;
 }
 
-int listenOn(const std::string& host, std::uint16_t port, std::string& error)
+// IPv6 addresses in brackets, so that the port after the colon stays readable.
+std::string describeEndpoint(const tcp::endpoint& endpoint)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
-    {
-        error = "bad host '" + host + "': give a numeric address such as 127.0.0.1";
-        return -1;
-    }
-    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    if (fd >= 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    const bool listening = fd >= 0 && ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, 16) == 0;
-    freeaddrinfo(found);
-    if (!listening)
-    {
-        error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    return fd;
+    asio::ip::address address = endpoint.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    const std::string port = std::to_string(endpoint.port());
+    if (address.is_v6())
+        return "[" + address.to_string() + "]:" + port;
+    return address.to_string() + ":" + port;
 }
 
-std::uint16_t boundPort(int listener)
+bool openListener(tcp::acceptor& acceptor, const tcp::endpoint& endpoint, asio::error_code& error)
 {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
-    return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+    acceptor.open(endpoint.protocol(), error);
+    if (error)
+        return false;
+#ifndef _WIN32
+    // Lets a restarted server take its port back at once. On Windows the same
+    // option would let a second server take a port that is still in use.
+    acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+#endif
+    if (!error)
+        acceptor.bind(endpoint, error);
+    if (!error)
+        acceptor.listen(16, error);
+    if (error)
+        acceptor.close();
+    return !error;
+}
+
+// Listens on the first address `host` resolves to that accepts a listener.
+bool listenOn(tcp::acceptor& acceptor, const std::string& host, std::uint16_t port, std::string& error)
+{
+    asio::error_code code;
+    tcp::resolver resolver(acceptor.get_executor());
+    const auto found = resolver.resolve(host, std::to_string(port),
+                                        tcp::resolver::passive | tcp::resolver::numeric_service, code);
+    if (code || found.empty())
+    {
+        error = "bad host '" + host + "': " + (code ? code.message() : std::string("no address found"));
+        return false;
+    }
+    for (const auto& entry : found)
+        if (openListener(acceptor, entry.endpoint(), code))
+            return true;
+    error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + code.message();
+    return false;
 }
 
 std::string describeMode(const ServerOptions& options)
@@ -116,15 +130,6 @@ std::string describeMode(const ServerOptions& options)
     return text.str();
 }
 
-std::string peerName(const sockaddr_storage& address)
-{
-    char host[NI_MAXHOST] = "?";
-    char service[NI_MAXSERV] = "?";
-    getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host, sizeof host, service,
-                sizeof service, NI_NUMERICHOST | NI_NUMERICSERV);
-    return std::string(host) + ":" + service;
-}
-
 bool toIsoLatin1(const std::string& utf8, std::string& bytes)
 {
     return convertTextToBytes(wxString::FromUTF8(utf8.c_str(), utf8.size()), bytes);
@@ -133,8 +138,10 @@ bool toIsoLatin1(const std::string& utf8, std::string& bytes)
 class TestServer
 {
 public:
-    TestServer(const ServerOptions& options, const Account& account, std::vector<ScenarioStep> scenario, int listener)
-        : m_options(options), m_account(account), m_scenario(std::move(scenario)), m_listener(listener)
+    TestServer(asio::io_context& io, const ServerOptions& options, const Account& account,
+               std::vector<ScenarioStep> scenario, tcp::acceptor& acceptor)
+        : m_io(io), m_options(options), m_account(account), m_scenario(std::move(scenario)), m_acceptor(acceptor),
+          m_demoTimer(io), m_stopSignals(io, SIGINT, SIGTERM)
     {
     }
 
@@ -147,97 +154,84 @@ private:
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_options.intervalSeconds));
     }
 
-    void acceptClients();
-    void readFrom(Client& client);
-    void writeTo(Client& client);
-    void advanceScenario(Client& client);
+    void acceptNext();
+    void readFrom(const ClientPtr& client);
+    void answer(Client& client, size_t count);
+    void serve(const ClientPtr& client);
+    void writeTo(const ClientPtr& client);
+    void advanceScenario(const ClientPtr& client);
     void topUpBurst(Client& client);
+    void scheduleDemoEvent();
     void broadcastDemoEvent();
-    void dropGoneClients();
-    int pollTimeoutMs() const;
+    void drop(const ClientPtr& client);
 
+    asio::io_context& m_io;
     const ServerOptions& m_options;
     const Account m_account;
     const std::vector<ScenarioStep> m_scenario;
-    int m_listener;
-    std::list<Client> m_clients;
+    tcp::acceptor& m_acceptor;
+    asio::steady_timer m_demoTimer;
+    asio::signal_set m_stopSignals;
+    std::list<ClientPtr> m_clients;
     size_t m_demoIndex = 0;
-    Clock::time_point m_nextDemoAt = Clock::now();
 };
 
 void TestServer::run()
 {
-    std::vector<pollfd> waiting;
-    while (!g_stopRequested)
+    m_stopSignals.async_wait([this](const asio::error_code&, int) { m_io.stop(); });
+    acceptNext();
+    if (demonstrating())
+        broadcastDemoEvent();
+    m_io.run();
+    for (const ClientPtr& client : m_clients)
     {
-        waiting.assign(1, pollfd{m_listener, POLLIN, 0});
-        for (const Client& client : m_clients)
-            waiting.push_back({client.fd, static_cast<short>(POLLIN | (client.output.empty() ? 0 : POLLOUT)), 0});
-        if (::poll(waiting.data(), waiting.size(), pollTimeoutMs()) < 0 && errno != EINTR)
-            break;
-
-        if (waiting[0].revents & POLLIN)
-            acceptClients();
-        size_t index = 1;
-        for (Client& client : m_clients)
-        {
-            const short events = index < waiting.size() ? waiting[index++].revents : 0;
-            if (events & (POLLIN | POLLHUP | POLLERR))
-                readFrom(client);
-            advanceScenario(client);
-            topUpBurst(client);
-            if (!client.gone && !client.output.empty())
-                writeTo(client);
-        }
-        if (demonstrating() && Clock::now() >= m_nextDemoAt)
-            broadcastDemoEvent();
-        dropGoneClients();
+        asio::error_code ignored;
+        client->socket.close(ignored);
     }
-    for (Client& client : m_clients)
-        ::close(client.fd);
     logLine("stopped");
 }
 
-int TestServer::pollTimeoutMs() const
+void TestServer::acceptNext()
 {
-    Clock::time_point next = Clock::now() + std::chrono::milliseconds(200);
-    if (demonstrating())
-        next = std::min(next, m_nextDemoAt);
-    for (const Client& client : m_clients)
-        if (client.scriptStep < m_scenario.size())
-            next = std::min(next, client.nextStepAt);
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
-    return static_cast<int>(std::max<long long>(wait, 0));
-}
-
-void TestServer::acceptClients()
-{
-    for (;;)
-    {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        const int fd = ::accept4(m_listener, reinterpret_cast<sockaddr*>(&address), &length,
-                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+    m_acceptor.async_accept([this](const asio::error_code& error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted)
             return;
-        m_clients.emplace_back(fd, peerName(address));
-        logLine("client " + m_clients.back().peer + " connected");
-    }
+        if (!error)
+        {
+            asio::error_code peerError;
+            const tcp::endpoint peer = socket.remote_endpoint(peerError);
+            const std::string name = peerError ? std::string("?:?") : describeEndpoint(peer);
+            const ClientPtr client = std::make_shared<Client>(std::move(socket), name);
+            m_clients.push_back(client);
+            logLine("client " + client->peer + " connected");
+            readFrom(client);
+            serve(client);
+        }
+        acceptNext();
+    });
 }
 
-void TestServer::readFrom(Client& client)
+void TestServer::readFrom(const ClientPtr& client)
 {
-    char buffer[16384];
-    const ssize_t count = ::recv(client.fd, buffer, sizeof buffer, 0);
-    if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR))
-    {
-        client.gone = true;
-        return;
-    }
-    if (count < 0)
-        return;
+    client->socket.async_read_some(asio::buffer(client->input), [this, client](const asio::error_code& error,
+                                                                                size_t count) {
+        if (client->dropped)
+            return;
+        if (error)
+            client->gone = true;
+        else
+        {
+            answer(*client, count);
+            readFrom(client);
+        }
+        serve(client);
+    });
+}
+
+void TestServer::answer(Client& client, size_t count)
+{
     std::vector<FramedLine> lines;
-    client.framer.feed(buffer, static_cast<size_t>(count), lines);
+    client.framer.feed(client.input, count, lines);
     for (const FramedLine& line : lines)
     {
         const Reply reply = replyToCommand(line.bytes, m_account, m_clients.size());
@@ -246,45 +240,69 @@ void TestServer::readFrom(Client& client)
     }
 }
 
-void TestServer::writeTo(Client& client)
+// Runs whatever is due for one client: its scenario, its burst, its output,
+// and its removal once it has gone.
+void TestServer::serve(const ClientPtr& client)
 {
-    const ssize_t sent = ::send(client.fd, client.output.data(), client.output.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno != EAGAIN && errno != EINTR)
-        client.gone = true;
-    else if (sent > 0)
-        client.output.erase(0, static_cast<size_t>(sent));
-    if (client.output.empty() && client.closeWhenFlushed)
-        client.gone = true;
+    if (client->dropped)
+        return;
+    advanceScenario(client);
+    topUpBurst(*client);
+    if (!client->gone && client->sending.empty() && !client->output.empty())
+        writeTo(client);
+    if (client->closeWhenFlushed && client->queued() == 0)
+        client->gone = true;
+    if (client->gone)
+        drop(client);
 }
 
-void TestServer::advanceScenario(Client& client)
+void TestServer::writeTo(const ClientPtr& client)
 {
-    while (!client.closeWhenFlushed && client.scriptStep < m_scenario.size() && Clock::now() >= client.nextStepAt)
+    client->sending.swap(client->output);
+    asio::async_write(client->socket, asio::buffer(client->sending),
+                      [this, client](const asio::error_code& error, size_t) {
+                          if (client->dropped)
+                              return;
+                          client->sending.clear();
+                          if (error)
+                              client->gone = true;
+                          serve(client);
+                      });
+}
+
+void TestServer::advanceScenario(const ClientPtr& client)
+{
+    while (!client->closeWhenFlushed && !client->waitingForStep && client->scriptStep < m_scenario.size())
     {
-        const ScenarioStep& step = m_scenario[client.scriptStep++];
+        const ScenarioStep& step = m_scenario[client->scriptStep++];
         switch (step.kind)
         {
         case ScenarioStep::Kind::Send:
-            client.output += step.bytes;
+            client->output += step.bytes;
             break;
         case ScenarioStep::Kind::Wait:
-            client.nextStepAt = Clock::now() + step.pause;
+            client->waitingForStep = true;
+            client->scriptTimer.expires_after(step.pause);
+            client->scriptTimer.async_wait([this, client](const asio::error_code& error) {
+                if (error || client->dropped)
+                    return;
+                client->waitingForStep = false;
+                serve(client);
+            });
             break;
         case ScenarioStep::Kind::Close:
-            client.closeWhenFlushed = true;
-            logLine("client " + client.peer + ": scenario closes the connection");
+            client->closeWhenFlushed = true;
+            logLine("client " + client->peer + ": scenario closes the connection");
             break;
         }
     }
-    if (client.closeWhenFlushed && client.output.empty())
-        client.gone = true;
 }
 
 void TestServer::topUpBurst(Client& client)
 {
     if (client.burstSent >= m_options.burstLines)
         return;
-    while (client.output.size() < kOutputHighWater && client.burstSent < m_options.burstLines)
+    while (client.queued() < kOutputHighWater && client.burstSent < m_options.burstLines)
         client.output += burstLine(static_cast<size_t>(client.burstSent++));
     if (client.burstSent == m_options.burstLines)
         logLine("client " + client.peer + ": burst of " + std::to_string(m_options.burstLines) + " lines queued");
@@ -293,25 +311,28 @@ void TestServer::topUpBurst(Client& client)
 void TestServer::broadcastDemoEvent()
 {
     const std::string line = demoEventLine(m_demoIndex++, clockNow());
-    for (Client& client : m_clients)
-        if (client.output.size() < kOutputHighWater)
-            client.output += line;
-    m_nextDemoAt = Clock::now() + interval();
+    const std::list<ClientPtr> clients = m_clients;
+    for (const ClientPtr& client : clients)
+    {
+        if (client->queued() < kOutputHighWater)
+            client->output += line;
+        serve(client);
+    }
+    m_demoTimer.expires_after(interval());
+    m_demoTimer.async_wait([this](const asio::error_code& error) {
+        if (!error)
+            broadcastDemoEvent();
+    });
 }
 
-void TestServer::dropGoneClients()
+void TestServer::drop(const ClientPtr& client)
 {
-    for (auto it = m_clients.begin(); it != m_clients.end();)
-    {
-        if (!it->gone)
-        {
-            ++it;
-            continue;
-        }
-        logLine("client " + it->peer + " left");
-        ::close(it->fd);
-        it = m_clients.erase(it);
-    }
+    client->dropped = true;
+    logLine("client " + client->peer + " left");
+    asio::error_code ignored;
+    client->scriptTimer.cancel();
+    client->socket.close(ignored);
+    m_clients.remove(client);
 }
 }  // namespace
 
@@ -341,19 +362,14 @@ int main(int argc, char** argv)
             return fail("script '" + options.scriptPath + "', " + error);
     }
 
-    const int listener = listenOn(options.host, options.port, error);
-    if (listener < 0)
+    asio::io_context io;
+    tcp::acceptor acceptor(io);
+    if (!listenOn(acceptor, options.host, options.port, error))
         return fail(error);
 
-    struct sigaction stop{};
-    stop.sa_handler = requestStop;
-    sigaction(SIGINT, &stop, nullptr);
-    sigaction(SIGTERM, &stop, nullptr);
-
-    logLine("brenvad-testserver listening on " + options.host + ":" + std::to_string(boundPort(listener)) + " (" +
+    logLine("brenvad-testserver listening on " + describeEndpoint(acceptor.local_endpoint()) + " (" +
             describeMode(options) + "; login user '" + options.user + "')");
 
-    TestServer(options, account, std::move(scenario), listener).run();
-    ::close(listener);
+    TestServer(io, options, account, std::move(scenario), acceptor).run();
     return 0;
 }

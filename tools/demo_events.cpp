@@ -3,7 +3,8 @@
 #include "hex_codec.h"
 #include "server_lines.h"
 
-#include <ctime>
+#include <wx/datetime.h>
+
 #include <iterator>
 #include <vector>
 
@@ -84,10 +85,5 @@ std::string burstLine(size_t index)
 
 std::string clockNow()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%H.%M.%S", &local);
-    return text;
+    return wxDateTime::Now().Format("%H.%M.%S").ToStdString();
 }

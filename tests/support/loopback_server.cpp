@@ -56,7 +56,7 @@ LoopbackServer::~LoopbackServer()
 void LoopbackServer::send(const std::string& bytes, size_t chunk, std::chrono::milliseconds gap)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_actions.push_back([this, bytes, chunk, gap](int client) {
+    m_actions.push_back([bytes, chunk, gap](int client) {
         const size_t piece = chunk == 0 ? bytes.size() : chunk;
         for (size_t offset = 0; offset < bytes.size(); offset += piece)
         {

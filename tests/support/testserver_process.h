@@ -19,9 +19,10 @@ public:
 
     // 0 until the server has said where it listens.
     std::uint16_t port() const;
-    // Everything the server wrote to standard output and standard error so far.
+    // What the server wrote to standard output and standard error so far. It
+    // is all of it once waitForExit() or stop() has returned a status.
     std::string output() const;
-    // Waits for the server to end by itself, up to `timeout`; -1 if it did not.
+    // Waits for the server to end by itself, up to `timeoutMs`; -1 if it did not.
     int waitForExit(int timeoutMs);
     // Asks the server to stop, as Ctrl-C or a service manager would, and
     // returns its exit status (-1 if it ended by a signal).
@@ -29,6 +30,7 @@ public:
 
 private:
     void collectOutput(int pipe);
+    void ended(int waitStatus);
 
     int m_pid = -1;
     int m_status = -1;

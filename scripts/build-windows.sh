@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Cross-builds Pelvaro for 64-bit Windows on Debian 12 into build-windows/
+# (or $PELVARO_WINDOWS_BUILD_DIR): pelvaro.exe, brenvad-testserver.exe, the
+# NSIS installer and a portable zip.
+#
+# wxWidgets for MSW is built once from Debian's own wxwidgets3.2 source
+# package, with only the libraries Pelvaro uses, and cached outside the work
+# tree under ${XDG_CACHE_HOME:-~/.cache}/pelvaro/, keyed by the source version
+# and the build options; later runs reuse it.
+#   bash scripts/build-windows.sh             everything
+#   bash scripts/build-windows.sh --wx-only   only make sure wxMSW is cached
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+host=x86_64-w64-mingw32
+jobs=${PELVARO_JOBS:-$(nproc)}
+cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/pelvaro
+build_dir=${PELVARO_WINDOWS_BUILD_DIR:-build-windows}
+
+# Only the libraries Pelvaro links (base, net, core); everything else is off
+# so that a cold build stays short.
+wx_configure_options=(
+  --host=$host --with-msw --disable-shared
+  --without-libpng --without-libjpeg --without-libtiff --without-expat
+  --without-liblzma --without-opengl
+  --with-zlib=sys --with-regex=builtin
+  --disable-xrc --disable-html --disable-webview --disable-richtext
+  --disable-stc --disable-aui --disable-propgrid --disable-ribbon
+  --disable-mediactrl --disable-svg
+)
+wx_build_recipe=1 # bump when the way wxMSW is built changes
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+apt_get() {
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+
+# apt-get source needs deb-src entries; mirror the configured deb entries
+# (same URIs, suites and components) unless some are configured already.
+ensure_deb_src() {
+  if apt-get indextargets --no-release-info 2>/dev/null | grep -q '^MetaKey: .*/source/Sources'; then
+    return
+  fi
+  local list=/etc/apt/sources.list.d/pelvaro-deb-src.sources
+  echo "Adding source entries that mirror the deb entries: $list"
+  {
+    for file in /etc/apt/sources.list.d/*.sources; do
+      [ -e "$file" ] && [ "$file" != "$list" ] || continue
+      # deb822 stanzas: turn "Types: deb" into "Types: deb-src", skip others.
+      awk 'BEGIN { RS = ""; ORS = "\n\n" }
+           /(^|\n)Types:[ \t]*deb([ \t]|\n|$)/ { sub(/Types:[ \t]*deb/, "Types: deb-src"); print }' "$file"
+    done
+    if [ -e /etc/apt/sources.list ]; then
+      sed -n 's/^[ \t]*deb[ \t]\+\(.*\)$/\1/p' /etc/apt/sources.list |
+        while read -r rest; do
+          set -- $rest
+          options=""
+          if [[ $1 == \[* ]]; then
+            while [[ $1 != *\] ]]; do shift; done
+            shift
+          fi
+          uri=$1 suite=$2
+          shift 2
+          printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n\n' "$uri" "$suite" "$*"
+        done
+    fi
+  } | as_root tee "$list" >/dev/null
+  apt_get update
+}
+
+wx_source_version() {
+  apt-cache showsrc wxwidgets3.2 | awk '/^Version:/ { print $2; exit }'
+}
+
+wx_cache_dir() {
+  local version=$1 key
+  key=$(printf '%s\n' "$version" "$wx_build_recipe" "${wx_configure_options[@]}" \
+          "$($host-g++-posix -dumpfullversion)" | sha256sum | cut -c1-12)
+  echo "$cache_root/wxmsw-${version//[:~]/_}-$key"
+}
+
+# Prints the prefix of a cached wxMSW, building it first when it is missing.
+ensure_wxmsw() {
+  bash scripts/install-deps.sh dpkg-dev make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev >&2
+  ensure_deb_src >&2
+  local version prefix
+  version=$(wx_source_version)
+  [ -n "$version" ] || { echo "no source package wxwidgets3.2 found" >&2; exit 1; }
+  prefix=$(wx_cache_dir "$version")
+  if [ ! -e "$prefix/.complete" ]; then
+    build_wxmsw "$version" "$prefix" >&2
+  fi
+  echo "$prefix"
+}
+
+build_wxmsw() {
+  local version=$1 prefix=$2 work start
+  start=$(date +%s)
+  echo "Building wxMSW $version into $prefix (once per machine)"
+  mkdir -p "$cache_root"
+  work=$(mktemp -d "$cache_root/wxmsw-build.XXXXXX")
+  (
+    cd "$work"
+    apt-get source --only-source "wxwidgets3.2=$version"
+    local source_dir
+    source_dir=$(find . -maxdepth 1 -type d -name 'wxwidgets3.2-*' | head -n 1)
+    mkdir build
+    cd build
+    "../$source_dir/configure" --prefix="$prefix" "${wx_configure_options[@]}" \
+      CC=$host-gcc-posix CXX=$host-g++-posix >configure.log 2>&1 ||
+      { tail -n 40 configure.log; exit 1; }
+    make -j "$jobs" >make.log 2>&1 || { grep -B 5 -A 5 -m 5 'error' make.log; tail -n 40 make.log; exit 1; }
+    make install DESTDIR="$work/staged" >install.log 2>&1 || { tail -n 40 install.log; exit 1; }
+  )
+  # Staged first, so that an interrupted build never leaves a half cache behind.
+  rm -rf "$prefix"
+  mv "$work/staged$prefix" "$prefix"
+  rm -rf "$work"
+  touch "$prefix/.complete"
+  echo "wxMSW built in $(( $(date +%s) - start )) s"
+}
+
+# Every DLL that pelvaro.exe or brenvad-testserver.exe loads must come with
+# Windows 10/11 itself: no MinGW runtime, no zlib beside the program.
+check_imports() {
+  local exe=$1 dll bad=0
+  while read -r dll; do
+    case "${dll,,}" in
+      kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | ole32.dll | oleaut32.dll | \
+      comctl32.dll | comdlg32.dll | ws2_32.dll | mswsock.dll | rpcrt4.dll | uxtheme.dll | winspool.drv | \
+      winmm.dll | shlwapi.dll | version.dll | oleacc.dll | winhttp.dll | imm32.dll | msvcrt.dll | \
+      api-ms-win-*.dll) ;;
+      *) echo "$exe imports $dll, which Windows does not bring" >&2; bad=1 ;;
+    esac
+  done < <($host-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  [ "$bad" -eq 0 ] || exit 1
+  echo "$exe: $(stat -c %s "$exe") bytes, imports $($host-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
+}
+
+# One manifest (the toolkit's own is left out), the version information and
+# Pelvaro's icon under the name the toolkit gives every window.
+check_resources() {
+  local exe=$1 listing
+  listing=$(wrestool -l "$exe")
+  [ "$(grep -c -- '--type=24 ' <<<"$listing")" -eq 1 ] || { echo "$exe: not exactly one manifest" >&2; exit 1; }
+  grep -q -- '--type=16 ' <<<"$listing" || { echo "$exe: no version information" >&2; exit 1; }
+  grep -q -- "--type=14 --name='WXICON_AAA'" <<<"$listing" || { echo "$exe: no application icon" >&2; exit 1; }
+}
+
+wx_prefix=$(ensure_wxmsw)
+echo "wxMSW: $wx_prefix"
+[ "${1:-}" = --wx-only ] && exit 0
+
+bash scripts/install-deps.sh cmake ninja-build libasio-dev librsvg2-bin icoutils nsis
+cmake -S . -B "$build_dir" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+  -DPELVARO_WXMSW_PREFIX="$wx_prefix" \
+  -DPELVARO_BUILD_TESTS=OFF -DPELVARO_BUILD_BENCH=OFF
+cmake --build "$build_dir" -j "$jobs"
+for exe in pelvaro.exe brenvad-testserver.exe; do
+  check_imports "$build_dir/$exe"
+done
+check_resources "$build_dir/pelvaro.exe"
+(cd "$build_dir" && cpack -G "NSIS;ZIP")
+ls -l "$build_dir"/Pelvaro-*-win64.exe "$build_dir"/Pelvaro-*-win64.zip

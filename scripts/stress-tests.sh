@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs the plain build's test suite N times (default 50) with as many parallel
+# jobs as there are processors, every second run with stress-ng keeping all
+# processors busy alongside, and prints how many runs failed and which tests.
+#   bash scripts/stress-tests.sh [N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-50}
+
+bash scripts/install-deps.sh stress-ng xvfb
+bash scripts/build.sh
+build_dir=${PELVARO_BUILD_DIR:-build}
+export NO_AT_BRIDGE=1
+
+# The whole output of each failed run is kept here.
+logs=$build_dir/stress-failures
+rm -rf "$logs"
+mkdir -p "$logs"
+load=
+trap '[ -n "$load" ] && kill "$load" 2>/dev/null' EXIT
+failed_runs=0
+started=$SECONDS
+for ((run = 1; run <= runs; run++)); do
+  busy=""
+  if ((run % 2 == 0)); then
+    stress-ng --cpu "$(nproc)" --timeout 1h --quiet &
+    load=$!
+    busy=" (CPU busy)"
+  fi
+  log=$logs/run-$run.txt
+  if ctest --test-dir "$build_dir" -j "$(nproc)" --output-on-failure >"$log" 2>&1; then
+    echo "run $run of $runs$busy: passed"
+    rm "$log"
+  else
+    failed_runs=$((failed_runs + 1))
+    echo "run $run of $runs$busy: FAILED"
+    grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(Failed|Timeout|Exception|Not Run)' "$log" | sed 's/^/  /' || true
+    echo "  whole output: $log"
+  fi
+  if [ -n "$load" ]; then
+    kill "$load"
+    wait "$load" 2>/dev/null || true
+    load=
+  fi
+done
+echo "$failed_runs of $runs runs failed, in $((SECONDS - started)) s"
+[ "$failed_runs" -eq 0 ]

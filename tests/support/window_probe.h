@@ -1,0 +1,38 @@
+#pragma once
+
+#include "dialog_answers.h"
+#include "frontend.h"
+
+#include <cstdint>
+
+// frontend with its controls open to tests and benchmarks.
+struct FrontendProbe : frontend
+{
+    using Pelvaro::m_channelInfoBtn;
+    using Pelvaro::m_communicatePanel;
+    using Pelvaro::m_fmsText;
+    using Pelvaro::m_inquiryBtn;
+    using Pelvaro::m_keepaliveBtn;
+    using Pelvaro::m_loginBtn;
+    using Pelvaro::m_logoffBtn;
+    using Pelvaro::m_logText;
+    using Pelvaro::m_notebook;
+    using Pelvaro::m_passText;
+    using Pelvaro::m_pocsagText;
+    using Pelvaro::m_showClientCheck;
+    using Pelvaro::m_showServerCheck;
+    using Pelvaro::m_userText;
+    using Pelvaro::m_zveiText;
+};
+
+// Opens and shows the window, `dialogs` answering its prompts with `host` and `port`.
+FrontendProbe* openWindow(DialogAnswers& dialogs, const wxString& host, const wxString& port);
+// The same for a server on 127.0.0.1 at `port`.
+FrontendProbe* openWindowAt(DialogAnswers& dialogs, std::uint16_t port);
+
+// Closes `window` as its close button does and runs the event loop until it
+// is destroyed; false if it was not within 30 s.
+bool closeAndWaitForDestruction(wxWindow* window);
+
+// Presses a button as a click would: the event goes to the button itself.
+void click(wxButton* button);
