@@ -10,7 +10,6 @@
 
 namespace
 {
-const wxString kLostNote = "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n";
 
 using Clock = std::chrono::steady_clock;
 
