@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 namespace
 {
@@ -116,11 +117,14 @@ int connectTo(std::uint16_t port)
     return fd;
 }
 
-std::string readFor(int fd, std::chrono::milliseconds duration)
+// Reads from `fd` until what arrived satisfies `enough`, the peer closes, or
+// `timeout` passes; returns what arrived.
+std::string readUntil(int fd, const std::function<bool(const std::string&)>& enough,
+                      std::chrono::milliseconds timeout)
 {
     std::string text;
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end)
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!enough(text) && std::chrono::steady_clock::now() < end)
     {
         pollfd readable{fd, POLLIN, 0};
         if (::poll(&readable, 1, 10) <= 0)
@@ -142,9 +146,15 @@ TEST_F(EndToEndTest, ServesSeveralClientsAtOnceAndStopsCleanly)
     const int other = connectTo(process.port());
     ASSERT_GE(other, 0);
     ::send(other, "210\n", 4, MSG_NOSIGNAL);
-    const std::string received = readFor(other, std::chrono::milliseconds(500));
+    const std::string reply = "211:brenvad-testserver:Clients 2\n";
+    const std::string received = readUntil(
+        other,
+        [&reply](const std::string& text) {
+            return text.find(reply) != std::string::npos && text.find("\n300:") != std::string::npos;
+        },
+        std::chrono::seconds(30));
     ::close(other);
-    EXPECT_NE(received.find("211:brenvad-testserver:Clients 2\n"), std::string::npos) << received;
+    EXPECT_NE(received.find(reply), std::string::npos) << received;
     EXPECT_NE(received.find("\n300:"), std::string::npos) << "the second client gets the stream too";
     EXPECT_TRUE(waitUntil([this] { return window->m_zveiText->GetValue().Contains("Typ: Alarm"); }));
 
