@@ -6,6 +6,8 @@
 //   burst_bench [--lines N] [--runs R]
 
 #include "demo_events.h"
+#include "gtk_complaints.h"
+#include "private_display.h"
 #include "server_lines.h"
 #include "testserver_process.h"
 #include "window_probe.h"
@@ -368,12 +370,19 @@ double measureIdleCpu(DialogAnswers& dialogs, std::chrono::seconds settle, std::
 class BenchApp : public wxApp
 {
 public:
+    BenchApp()
+    {
+        watchGtkComplaints([this](const std::string&) { ++m_gtkComplaints; });
+    }
     bool OnInit() override { return true; }
     int OnRun() override;
 
 private:
     long m_lines = 20000;
     int m_runs = 5;
+    long m_gtkComplaints = 0;
+    // Built before the toolkit starts, which then draws on it.
+    PrivateDisplay m_display;
 };
 
 int BenchApp::OnRun()
@@ -421,6 +430,7 @@ int BenchApp::OnRun()
     std::printf("| resident memory before / after 100,000 blocks | %ld / %ld KB | |\n", beforeKb, afterKb);
     std::printf("| memory per block | %.2f KB | <= 1 KB |\n", (afterKb - beforeKb) / 100000.0);
     std::printf("| GUI thread CPU over 10 s, connected and silent | %.1f ms | 0 |\n", idleMs);
+    std::printf("| GTK warnings and criticals beyond the known layout ones | %ld | 0 |\n", m_gtkComplaints);
     dialogs.Unregister();
     return 0;
 }

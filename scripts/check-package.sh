@@ -19,10 +19,21 @@ for wanted in /usr/bin/pelvaro /usr/bin/brenvad-testserver /usr/share/applicatio
   grep -qx "$wanted" <<<"$files" || { echo "missing from the package: $wanted" >&2; exit 1; }
 done
 
-# Started from the installed path, pelvaro comes up and waits at its first prompt.
+# Started from the installed path, pelvaro comes up and waits at its first
+# prompt, with nothing to complain about on its way there.
 status=0
-NO_AT_BRIDGE=1 timeout 5 xvfb-run -a /usr/bin/pelvaro >/dev/null 2>&1 || status=$?
+errors=$(mktemp)
+NO_AT_BRIDGE=1 timeout 5 xvfb-run -a /usr/bin/pelvaro 2>"$errors" || status=$?
+cat "$errors" >&2
 [ "$status" -eq 124 ] || { echo "the installed pelvaro did not stay up (exit $status)" >&2; exit 1; }
+# The window's fixed size leaves one check box label too little room; GTK says
+# so with this critical, the only message expected.
+known="Gtk-CRITICAL \*\*: [0-9:.]+: gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkCheckButton"
+if grep -v -E -e '^$' -e "^\(pelvaro:[0-9]+\): $known\$" "$errors" >/dev/null; then
+  echo "the installed pelvaro wrote messages on standard error" >&2
+  exit 1
+fi
+rm -f "$errors"
 /usr/bin/brenvad-testserver --help | grep -q "usage: brenvad-testserver"
 
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y pelvaro

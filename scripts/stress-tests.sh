@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-50}
 
-bash scripts/install-deps.sh stress-ng xvfb xauth
+bash scripts/install-deps.sh stress-ng xvfb
 bash scripts/build.sh
 build_dir=${PELVARO_BUILD_DIR:-build}
 export NO_AT_BRIDGE=1
@@ -28,8 +28,7 @@ for ((run = 1; run <= runs; run++)); do
     busy=" (CPU busy)"
   fi
   log=$logs/run-$run.txt
-  if xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$build_dir" -j "$(nproc)" --output-on-failure >"$log" 2>&1; then
+  if ctest --test-dir "$build_dir" -j "$(nproc)" --output-on-failure >"$log" 2>&1; then
     echo "run $run of $runs$busy: passed"
     rm "$log"
   else

@@ -1,24 +1,21 @@
 #!/usr/bin/env bash
-# Builds Pelvaro and runs the whole test suite under Xvfb when no display is
-# set: the plain build, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a short run of each fuzz target.
+# Builds Pelvaro and runs the whole test suite: the plain build, the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, then a short
+# run of each fuzz target.
 #   PELVARO_QUICK=1 bash scripts/test.sh   runs the plain build's suite only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh xvfb xauth
+# Each window test process starts an X server of its own from Xvfb.
+# nftables: the tests that make a connection fall silent drop its packets.
+bash scripts/install-deps.sh xvfb nftables
 # The accessibility bridge would only talk to a session bus that test runs lack.
 export NO_AT_BRIDGE=1
 
 run_suite() {
   local build_dir=$1
   shift
-  local run=(ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)")
-  if [ -z "${DISPLAY:-}" ]; then
-    env "$@" xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
-  else
-    env "$@" "${run[@]}"
-  fi
+  env "$@" ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
 }
 
 echo "== plain build"

@@ -59,16 +59,19 @@ private:
 
     static constexpr size_t kReadChunk = 64 * 1024;
     static constexpr int kOutputRetryMs = 10;
+    enum TimerId { kOutputRetryTimer = 1, kConnectTimeoutTimer };
 
     void OnSocketEvent(wxSocketEvent& event);
     void OnSocketInput(wxSocketEvent& event);
     void OnSocketConnection(wxSocketEvent& event);
     void OnSocketLost(wxSocketEvent& event);
     void OnOutputRetryTimer(wxTimerEvent& event);
+    void OnConnectTimeout(wxTimerEvent& event);
 
     void startConnection();
     void reportConnectionLostLater();
     void reportConnectionLost();
+    wxString lostCommandsNote() const;
 
     size_t readAvailable(std::vector<FramedLine>& lines);
     void handleLines(const std::vector<FramedLine>& lines);
@@ -88,9 +91,16 @@ private:
     LineFramer m_framer;
     ViewTextToAppend m_viewText;
     std::string m_unsentCommandBytes;  // command bytes the socket has not taken yet
+    // What the system held unacknowledged when last asked. The toolkit closes
+    // the socket before it tells of a lost connection, so this is asked after
+    // every write and then every retry tick until it is zero: it can be a
+    // tick old, never less than what was lost.
+    size_t m_unacknowledgedBytes = 0;
+    bool m_unacknowledgedKnown = false;
     // The toolkit's output notification does not reliably follow a write that
     // would block, so bytes held back are retried on a timer.
     wxTimer m_outputRetry;
+    wxTimer m_connectTimeout;
     bool m_connected = false;
     bool m_lostReported = false;
 };

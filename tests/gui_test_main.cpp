@@ -1,8 +1,13 @@
+#include "gtk_complaints.h"
+#include "private_display.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
 
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -18,10 +23,28 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no toolkit, and so no display.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+
+    // Each test process draws on an X server of its own, which no other
+    // process shares or can take from it.
+    std::unique_ptr<PrivateDisplay> display;
+    try
+    {
+        display = std::make_unique<PrivateDisplay>();
+    }
+    catch (const std::runtime_error& error)
+    {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    // What GTK complains about is a fault as well, in the test that made it complain.
+    watchGtkComplaints([](const std::string& complaint) { ADD_FAILURE() << complaint; });
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv))
     {
-        std::fprintf(stderr, "cannot start the toolkit: is a display (or xvfb-run) available?\n");
+        std::fprintf(stderr, "cannot start the toolkit on display %s\n", display->name().c_str());
         return 1;
     }
     wxSetAssertHandler(failOnAssert);
