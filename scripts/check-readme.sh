@@ -10,12 +10,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# README command ==> "here", or "FILE: TEXT" for a line of FILE that starts with TEXT
+# README command ==> "here", or "FILE: TEXT" for a line of FILE that holds TEXT.
+# The Windows check runs the programs the README starts from build-windows/
+# as the installer put them.
 exercised=$(cat <<'EOF'
 bash scripts/run.sh ==> here
 bash scripts/test.sh ==> .ci/run: bash scripts/test.sh
 PELVARO_QUICK=1 bash scripts/test.sh ==> here
 bash scripts/run.sh --port 9444 --interval 0.5 ==> here
+bash scripts/build-windows.sh ==> .ci/run: bash scripts/build-windows.sh
+wine build-windows/brenvad-testserver.exe & ==> scripts/check-windows.sh: wine "$install_dir/brenvad-testserver.exe"
+wine build-windows/pelvaro.exe ==> scripts/check-windows.sh: wine "$install_dir/pelvaro.exe"
+bash scripts/check-windows.sh ==> .ci/run: bash scripts/check-windows.sh
 bash scripts/screenshot.sh ==> here
 bash scripts/fuzz.sh 600 ==> scripts/test.sh: bash scripts/fuzz.sh "${PELVARO_FUZZ_SECONDS:-15}"
 bash bench/run.sh ==> here
@@ -31,7 +37,8 @@ sudo cmake --install build-release ==> here
 sudo xargs -d '\n' rm -f -- < build-release/install_manifest.txt ==> here
 cmake -S . -B build && cmake --build build -j "$(nproc)" ==> here
 ctest --test-dir build --output-on-failure ==> here
-sudo apt-get install --no-upgrade cmake make g++ pkg-config libwxgtk3.2-dev librsvg2-bin dpkg-dev libgtest-dev libglib2.0-dev xvfb desktop-file-utils appstream ==> here
+cmake --preset default && cmake --build --preset default && ctest --preset default ==> here
+sudo apt-get install --no-upgrade cmake make g++ pkg-config libwxgtk3.2-dev libasio-dev librsvg2-bin dpkg-dev libgtest-dev libglib2.0-dev xvfb desktop-file-utils appstream ==> here
 EOF
 )
 

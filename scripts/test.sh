@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Each window test process starts an X server of its own from Xvfb.
-bash scripts/install-deps.sh xvfb
+# nftables: the tests that make a connection fall silent drop its packets.
+bash scripts/install-deps.sh xvfb nftables
 # The accessibility bridge would only talk to a session bus that test runs lack.
 export NO_AT_BRIDGE=1
 

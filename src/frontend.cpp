@@ -1,6 +1,7 @@
 #include "frontend.h"
 
 #include "server_lines.h"
+#include "socket_tuning.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -13,13 +14,15 @@ frontend::frontend()
     : Pelvaro(NULL, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, wxSize(408, 300),
               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
       m_socket(new wxSocketClient(wxSOCKET_NOWAIT)),
-      m_outputRetry(this)
+      m_outputRetry(this, kOutputRetryTimer),
+      m_connectTimeout(this, kConnectTimeoutTimer)
 {
     m_socket->SetEventHandler(*this, 0);
     m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
     m_socket->Notify(true);
     Connect(wxEVT_SOCKET, wxSocketEventHandler(frontend::OnSocketEvent), NULL, this);
-    Connect(wxEVT_TIMER, wxTimerEventHandler(frontend::OnOutputRetryTimer), NULL, this);
+    Connect(kOutputRetryTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnOutputRetryTimer), NULL, this);
+    Connect(kConnectTimeoutTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnConnectTimeout), NULL, this);
 
     startConnection();
 
@@ -52,7 +55,20 @@ void frontend::startConnection()
         return;
     }
     if (!m_socket->Connect(m_address, false) && m_socket->LastError() != wxSOCKET_WOULDBLOCK)
+    {
         reportConnectionLostLater();
+        return;
+    }
+    // The system would go on resending an unanswered request for minutes.
+    m_connectTimeout.StartOnce(kConnectTimeoutMs);
+}
+
+void frontend::OnConnectTimeout(wxTimerEvent&)
+{
+    if (m_connected)
+        return;
+    m_socket->Close();
+    reportConnectionLostLater();
 }
 
 void frontend::OnSocketEvent(wxSocketEvent& event)
@@ -95,6 +111,11 @@ void frontend::OnSocketInput(wxSocketEvent&)
 
 void frontend::OnSocketConnection(wxSocketEvent&)
 {
+    // A connection that came after the attempt was given up stays closed.
+    if (m_lostReported)
+        return;
+    m_connectTimeout.Stop();
+    enableDeadServerDetection(*m_socket);
     m_connected = true;
 }
 
@@ -114,14 +135,24 @@ void frontend::OnSocketLost(wxSocketEvent&)
         lines.push_back(std::move(unfinished));
     handleLines(lines);
 
-    m_connected = false;
+    m_connectTimeout.Stop();
     m_outputRetry.Stop();
-    if (!m_unsentCommandBytes.empty())
-        m_viewText.log << wxString::Format("Pelvaro: %zu Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n",
-                                          m_unsentCommandBytes.size());
+    if (m_connected)
+        m_viewText.log << lostCommandsNote();
+    m_connected = false;
     m_unsentCommandBytes.clear();
     showViewText();
     reportConnectionLostLater();
+}
+
+wxString frontend::lostCommandsNote() const
+{
+    const size_t lost = m_unsentCommandBytes.size() + m_unacknowledgedBytes;
+    if (lost == 0)
+        return wxString();
+    // Where the system cannot say what it still held, the count is a floor.
+    return wxString::Format("Pelvaro: %s%zu Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n",
+                            m_unacknowledgedKnown ? "" : "mindestens ", lost);
 }
 
 void frontend::reportConnectionLostLater()
@@ -270,7 +301,38 @@ void frontend::appendTo(wxTextCtrl* view, const wxString& text)
 
 void frontend::appendShown(wxTextCtrl* view, const wxString& shown)
 {
+    ViewFill& fill = fillOf(view);
     view->AppendText(shown);
+    fill.add(shown);
+    if (!needsTrimming(fill, m_viewLimits))
+        return;
+    const size_t removed = trimOldestLines(*view, fill, m_viewLimits);
+    if (removed == 0)
+        return;
+    const wxString note = buildTrimmedNote(pageOf(view), removed);
+    appendShown(m_logText, m_logFill.endsWithLineEnd ? note : "\n" + note);
+}
+
+ViewFill& frontend::fillOf(const wxTextCtrl* view)
+{
+    if (view == m_zveiText)
+        return m_zveiFill;
+    if (view == m_fmsText)
+        return m_fmsFill;
+    if (view == m_pocsagText)
+        return m_pocsagFill;
+    return m_logFill;
+}
+
+wxString frontend::pageOf(const wxTextCtrl* view) const
+{
+    if (view == m_zveiText)
+        return "ZVEI";
+    if (view == m_fmsText)
+        return "FMS";
+    if (view == m_pocsagText)
+        return "POCSAG";
+    return "Communicate";
 }
 
 void frontend::OnLoginBtn(wxCommandEvent&)
@@ -330,7 +392,9 @@ void frontend::flushOutput()
             break;
         m_unsentCommandBytes.erase(0, written);
     }
-    if (m_unsentCommandBytes.empty())
+    if (m_connected)
+        m_unacknowledgedKnown = countUnacknowledgedBytes(*m_socket, m_unacknowledgedBytes);
+    if (m_unsentCommandBytes.empty() && m_unacknowledgedBytes == 0)
         m_outputRetry.Stop();
     else if (!m_outputRetry.IsRunning())
         m_outputRetry.Start(kOutputRetryMs);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <tuple>
 
 namespace
@@ -118,11 +119,14 @@ int connectTo(std::uint16_t port)
     return fd;
 }
 
-std::string readFor(int fd, std::chrono::milliseconds duration)
+// Reads from `fd` until what arrived satisfies `enough`, the peer closes, or
+// `timeout` passes; returns what arrived.
+std::string readUntil(int fd, const std::function<bool(const std::string&)>& enough,
+                      std::chrono::milliseconds timeout)
 {
     std::string text;
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end)
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!enough(text) && std::chrono::steady_clock::now() < end)
     {
         pollfd readable{fd, POLLIN, 0};
         if (::poll(&readable, 1, 10) <= 0)
@@ -144,9 +148,15 @@ TEST_F(EndToEndTest, ServesSeveralClientsAtOnceAndStopsCleanly)
     const int other = connectTo(process.port());
     ASSERT_GE(other, 0);
     ::send(other, "210\n", 4, MSG_NOSIGNAL);
-    const std::string received = readFor(other, std::chrono::milliseconds(500));
+    const std::string reply = "211:brenvad-testserver:Clients 2\n";
+    const std::string received = readUntil(
+        other,
+        [&reply](const std::string& text) {
+            return text.find(reply) != std::string::npos && text.find("\n300:") != std::string::npos;
+        },
+        std::chrono::seconds(30));
     ::close(other);
-    EXPECT_NE(received.find("211:brenvad-testserver:Clients 2\n"), std::string::npos) << received;
+    EXPECT_NE(received.find(reply), std::string::npos) << received;
     EXPECT_NE(received.find("\n300:"), std::string::npos) << "the second client gets the stream too";
     EXPECT_TRUE(waitUntil([this] { return window->m_zveiText->GetValue().Contains("Typ: Alarm"); }));
 
@@ -229,8 +239,8 @@ TEST(TestServerProgram, HelpAndVersionGoToStandardOutput)
 
 namespace
 {
-// The address and port from the server's "listening on ADDRESS:PORT (" line,
-// IPv6 addresses without their brackets; empty until it has said so.
+// "ADDRESS:PORT" from the server's "listening on ADDRESS:PORT (" line, split
+// at the last colon; empty until the server has said where it listens.
 std::pair<std::string, std::string> listeningEndpoint(const std::string& output)
 {
     const std::string marker = "listening on ";
@@ -240,13 +250,17 @@ std::pair<std::string, std::string> listeningEndpoint(const std::string& output)
         return {};
     const std::string endpoint = output.substr(start + marker.size(), end - start - marker.size());
     const size_t colon = endpoint.rfind(':');
-    std::string address = endpoint.substr(0, colon);
-    if (address.size() > 2 && address.front() == '[' && address.back() == ']')
-        address = address.substr(1, address.size() - 2);
-    return {address, endpoint.substr(colon + 1)};
+    return {endpoint.substr(0, colon), endpoint.substr(colon + 1)};
 }
 
-// Connects to a numeric address of either family; -1 if that fails.
+std::string withoutBrackets(const std::string& address)
+{
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']')
+        return address.substr(1, address.size() - 2);
+    return address;
+}
+
+// Connects to a numeric address of either family and tells its own port; -1 if that fails.
 int connectToNumeric(const std::string& address, const std::string& port, std::string& localPort)
 {
     addrinfo hints{};
@@ -271,48 +285,50 @@ int connectToNumeric(const std::string& address, const std::string& port, std::s
     localPort = service;
     return fd;
 }
+
+bool hasIPv6Loopback()
+{
+    const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+// Starts the server on `host`, expects it to say it listens on one of
+// `shownAddresses`, connects there and expects the peer named the same way.
+void expectListensAndNamesPeers(const char* host, const std::vector<std::string>& shownAddresses)
+{
+    TestServerProcess process({"--host", host, "--script", "/dev/null"});
+    ASSERT_TRUE(waitUntil([&] { return !listeningEndpoint(process.output()).first.empty(); }))
+        << host << ": " << process.output();
+    const auto [shown, port] = listeningEndpoint(process.output());
+    EXPECT_NE(std::find(shownAddresses.begin(), shownAddresses.end(), shown), shownAddresses.end())
+        << host << ": " << process.output();
+
+    std::string localPort;
+    const int client = connectToNumeric(withoutBrackets(shown), port, localPort);
+    ASSERT_GE(client, 0) << host << ": " << process.output();
+    const std::string connected = "client " + shown + ":" + localPort + " connected\n";
+    EXPECT_TRUE(waitUntil([&] { return process.output().find(connected) != std::string::npos; }))
+        << connected << process.output();
+    ::close(client);
+    EXPECT_EQ(process.stop(), 0);
+}
 }  // namespace
 
-TEST(TestServerProgram, ListensOnNamesAndIPv6AddressesAndNamesPeersByAddress)
+TEST(TestServerProgram, ListensOnAnAddressOrAName)
 {
-    struct Case
-    {
-        const char* host;
-        const char* address;
-        const char* shownAddress;
-    };
-    const Case cases[] = {
-        {"::1", "::1", "[::1]"},
-        {"127.0.0.1", "127.0.0.1", "127.0.0.1"},
-        {"localhost", nullptr, nullptr},  // whichever loopback address the name gives first
-    };
-    for (const Case& each : cases)
-    {
-        TestServerProcess process({"--host", each.host, "--script", "/dev/null"});
-        ASSERT_TRUE(waitUntil([&] { return !listeningEndpoint(process.output()).first.empty(); }))
-            << each.host << ": " << process.output();
-        const auto [address, port] = listeningEndpoint(process.output());
-        if (each.address)
-        {
-            EXPECT_EQ(address, each.address) << process.output();
-        }
-        else
-        {
-            EXPECT_TRUE(address == "127.0.0.1" || address == "::1") << process.output();
-        }
-        const std::string shown = address.find(':') == std::string::npos ? address : "[" + address + "]";
-        if (each.shownAddress)
-        {
-            EXPECT_EQ(shown, each.shownAddress);
-        }
+    expectListensAndNamesPeers("127.0.0.1", {"127.0.0.1"});
+    expectListensAndNamesPeers("localhost", {"127.0.0.1", "[::1]"});
+}
 
-        std::string localPort;
-        const int client = connectToNumeric(address, port, localPort);
-        ASSERT_GE(client, 0) << each.host;
-        const std::string connected = "client " + shown + ":" + localPort + " connected\n";
-        EXPECT_TRUE(waitUntil([&] { return process.output().find(connected) != std::string::npos; }))
-            << connected << process.output();
-        ::close(client);
-        EXPECT_EQ(process.stop(), 0);
-    }
+TEST(TestServerProgram, ShowsIPv6AddressesInBrackets)
+{
+    if (!hasIPv6Loopback())
+        GTEST_SKIP() << "this machine has no IPv6 loopback address";
+    expectListensAndNamesPeers("::1", {"[::1]"});
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <wx/socket.h>
+
+#include <cstddef>
+
+// A server that loses power or a cable, or a router that forgets the
+// connection, sends nothing to say so. Keepalive probes find that out on an
+// idle connection after kKeepaliveIdleSeconds + kKeepaliveProbes *
+// kKeepaliveIntervalSeconds; with commands in flight, data that stays
+// unacknowledged for kUnacknowledgedLimitMs ends the connection. Either way
+// the connection is reported lost within about 30 s.
+constexpr int kKeepaliveIdleSeconds = 15;
+constexpr int kKeepaliveIntervalSeconds = 5;
+constexpr int kKeepaliveProbes = 3;
+constexpr int kUnacknowledgedLimitMs = 30000;
+
+// A connection attempt that gets no answer is given up after this long.
+constexpr int kConnectTimeoutMs = 30000;
+
+// Sets the options above on a connected socket.
+void enableDeadServerDetection(wxSocketBase& socket);
+
+// The bytes the system holds for sending that the server has not acknowledged,
+// on a socket that is still open. False where the platform cannot tell.
+bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes);

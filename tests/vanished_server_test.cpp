@@ -1,0 +1,96 @@
+// A server that vanishes without a word (power lost, cable pulled, a router
+// that forgets the connection) and an address that never answers: both are
+// reported, box and Log line once, within a bound. Silence is made on loopback
+// by dropping the test's own port in an nftables input hook.
+
+#include "nft_table.h"
+#include "window_fixture.h"
+
+#include <iostream>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> everyPacketOf(std::uint16_t port)
+{
+    const std::string number = std::to_string(port);
+    return {"tcp sport " + number + " drop", "tcp dport " + number + " drop"};
+}
+
+std::vector<std::string> connectionRequestsTo(std::uint16_t port)
+{
+    return {"tcp dport " + std::to_string(port) + " tcp flags & (syn | ack) == syn drop"};
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+}  // namespace
+
+class VanishedServerTest : public WindowTest
+{
+protected:
+    // Waits for the report from `start` on, and checks that it came once.
+    void expectReportedWithin(std::chrono::seconds bound, Clock::time_point start, const wxString& log)
+    {
+        const bool reported = waitUntil([this] { return dialogs.messageCount() > 0; }, bound);
+        const double seconds = secondsSince(start);
+        ASSERT_TRUE(reported) << "no report within " << bound.count() << " s";
+        std::cout << "reported after " << seconds << " s\n";
+        RecordProperty("reported_after_ms", static_cast<int>(seconds * 1000));
+        EXPECT_EQ(dialogs.shown.back().caption, "Socket-Event");
+        EXPECT_EQ(dialogs.shown.back().message, "Verbindung konnte nicht hergestellt werden oder wurde beendet!");
+        expectView(window->m_logText, log);
+        runEventsFor(std::chrono::milliseconds(500));
+        EXPECT_EQ(dialogs.messageCount(), 1u);
+        EXPECT_EQ(window->m_logText->GetValue(), log);
+    }
+};
+
+TEST_F(VanishedServerTest, IdleConnectionIsReportedWithinAMinute)
+{
+    openConnected();
+    NftTable silence(server.port(), everyPacketOf(server.port()));
+    if (!silence.installed())
+        GTEST_SKIP() << silence.whyNot();
+    expectReportedWithin(std::chrono::seconds(60), Clock::now(), kLostNote);
+}
+
+TEST_F(VanishedServerTest, CommandInFlightIsReportedWithinAMinute)
+{
+    openConnected();
+    NftTable silence(server.port(), everyPacketOf(server.port()));
+    if (!silence.installed())
+        GTEST_SKIP() << silence.whyNot();
+    const Clock::time_point start = Clock::now();
+    click(window->m_keepaliveBtn);
+    expectReportedWithin(std::chrono::seconds(60), start,
+                         "202\nPelvaro: 4 Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n" + kLostNote);
+}
+
+TEST_F(VanishedServerTest, AddressThatNeverAnswersIsReportedWithinTheConnectTimeout)
+{
+    NftTable swallow(server.port(), connectionRequestsTo(server.port()));
+    if (!swallow.installed())
+        GTEST_SKIP() << swallow.whyNot();
+    const Clock::time_point start = Clock::now();
+    open("127.0.0.1", wxString::Format("%u", server.port()));
+    expectReportedWithin(std::chrono::seconds(45), start, kLostNote);
+    EXPECT_FALSE(window->isConnected());
+    EXPECT_FALSE(server.clientConnected());
+}
+
+TEST_F(VanishedServerTest, SilentHealthyServerStaysConnectedPastTheKeepaliveTime)
+{
+    openConnected();
+    runEventsFor(std::chrono::seconds(40));
+    EXPECT_TRUE(window->isConnected());
+    EXPECT_EQ(dialogs.messageCount(), 0u);
+    server.send("320:spaet:1:2:3:4f4b\n");
+    expectView(window->m_pocsagText, "Zeit: spaet, Kanal: 1, RIC: 2, Subadresse: 3\nText: 'OK'\n\n");
+    click(window->m_keepaliveBtn);
+    EXPECT_TRUE(waitUntil([this] { return server.received() == "202\n"; }));
+}
