@@ -142,13 +142,13 @@ check_imports() {
 }
 
 # One manifest (the toolkit's own is left out), the version information and
-# Pelvaro's icon under the name the toolkit gives every window.
+# Pelvaro's icon, which the main window loads by name.
 check_resources() {
   local exe=$1 listing
   listing=$(wrestool -l "$exe")
   [ "$(grep -c -- '--type=24 ' <<<"$listing")" -eq 1 ] || { echo "$exe: not exactly one manifest" >&2; exit 1; }
   grep -q -- '--type=16 ' <<<"$listing" || { echo "$exe: no version information" >&2; exit 1; }
-  grep -q -- "--type=14 --name='WXICON_AAA'" <<<"$listing" || { echo "$exe: no application icon" >&2; exit 1; }
+  grep -q -- "--type=14 --name='PELVARO'" <<<"$listing" || { echo "$exe: no application icon" >&2; exit 1; }
 }
 
 wx_prefix=$(ensure_wxmsw)

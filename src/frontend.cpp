@@ -301,7 +301,38 @@ void frontend::appendTo(wxTextCtrl* view, const wxString& text)
 
 void frontend::appendShown(wxTextCtrl* view, const wxString& shown)
 {
+    ViewFill& fill = fillOf(view);
     view->AppendText(shown);
+    fill.add(shown);
+    if (!needsTrimming(fill, m_viewLimits))
+        return;
+    const size_t removed = trimOldestLines(*view, fill, m_viewLimits);
+    if (removed == 0)
+        return;
+    const wxString note = buildTrimmedNote(pageOf(view), removed);
+    appendShown(m_logText, m_logFill.endsWithLineEnd ? note : "\n" + note);
+}
+
+ViewFill& frontend::fillOf(const wxTextCtrl* view)
+{
+    if (view == m_zveiText)
+        return m_zveiFill;
+    if (view == m_fmsText)
+        return m_fmsFill;
+    if (view == m_pocsagText)
+        return m_pocsagFill;
+    return m_logFill;
+}
+
+wxString frontend::pageOf(const wxTextCtrl* view) const
+{
+    if (view == m_zveiText)
+        return "ZVEI";
+    if (view == m_fmsText)
+        return "FMS";
+    if (view == m_pocsagText)
+        return "POCSAG";
+    return "Communicate";
 }
 
 void frontend::OnLoginBtn(wxCommandEvent&)

@@ -4,6 +4,7 @@
 #include "line_framer.h"
 #include "pelvaro_base.h"
 #include "server_lines.h"
+#include "view_trimming.h"
 
 #include <wx/socket.h>
 #include <wx/timer.h>
@@ -27,6 +28,8 @@ public:
     // For tests that watch the connection or tune its socket.
     bool isConnected() const { return m_connected; }
     wxSocketBase& socket() { return *m_socket; }
+    // For tests that fill the views past small limits.
+    void limitViews(const ViewLimits& limits) { m_viewLimits = limits; }
 
     // Commands that the server does not take are held back up to this size,
     // room for a few of the longest logins (two fields of up to 65,535
@@ -82,6 +85,8 @@ private:
     // Every append goes through here, so that no text can stall a view.
     void appendTo(wxTextCtrl* view, const wxString& text);
     void appendShown(wxTextCtrl* view, const wxString& shown);
+    ViewFill& fillOf(const wxTextCtrl* view);
+    wxString pageOf(const wxTextCtrl* view) const;
 
     void sendCommand(const Command& command);
     void flushOutput();
@@ -90,6 +95,11 @@ private:
     wxIPV4address m_address;
     LineFramer m_framer;
     ViewTextToAppend m_viewText;
+    ViewLimits m_viewLimits = kViewLimits;
+    ViewFill m_logFill;
+    ViewFill m_zveiFill;
+    ViewFill m_fmsFill;
+    ViewFill m_pocsagFill;
     std::string m_unsentCommandBytes;  // command bytes the socket has not taken yet
     // What the system held unacknowledged when last asked. The toolkit closes
     // the socket before it tells of a lost connection, so this is asked after

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <wx/string.h>
+#include <wx/textctrl.h>
+
+#include <cstddef>
+
+// A view that grew without end would, over months or in a flood, take all
+// memory and lose every alarm on screen with the program. So each view keeps
+// the newest text: past either limit its oldest lines go, in one large chunk,
+// down to the kept size.
+struct ViewLimits
+{
+    size_t maxLines;
+    size_t maxChars;
+    size_t keptLines;
+    size_t keptChars;
+};
+
+// A week at one alarm a second is 604,800 blocks of three lines, 1,814,400
+// lines, on each page; at up to 330 characters a block, 200 million
+// characters. Both stay below the limits, so such a week is never trimmed.
+constexpr ViewLimits kViewLimits = {2000000, 200000000, 1500000, 150000000};
+
+// What a view holds, as counted by the program while it appends.
+struct ViewFill
+{
+    size_t lineEnds = 0;
+    size_t chars = 0;
+    bool endsWithLineEnd = true;
+
+    void add(const wxString& shown);
+};
+
+bool needsTrimming(const ViewFill& fill, const ViewLimits& limits);
+
+// Removes the oldest whole lines of `view` down to the kept size and returns
+// how many it removed.
+size_t trimOldestLines(wxTextCtrl& view, ViewFill& fill, const ViewLimits& limits);
+
+// The Log view line that says how many older lines of `page` were removed.
+wxString buildTrimmedNote(const wxString& page, size_t lines);
