@@ -34,7 +34,7 @@ for ((run = 1; run <= runs; run++)); do
   else
     failed_runs=$((failed_runs + 1))
     echo "run $run of $runs$busy: FAILED"
-    grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(Failed|Timeout|Exception|Not Run)' "$log" | sed 's/^/  /' || true
+    sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' | sed 's/^[[:space:]]*/  /' || true
     echo "  whole output: $log"
   fi
   if [ -n "$load" ]; then
