@@ -38,12 +38,14 @@ apt_get() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
 }
 
+wx_source_known() {
+  apt-cache showsrc wxwidgets3.2 2>/dev/null | grep -q '^Version:'
+}
+
 # apt-get source needs deb-src entries; mirror the configured deb entries
-# (same URIs, suites and components) unless some are configured already.
+# (same URIs, suites and components) unless the source package is known.
 ensure_deb_src() {
-  if apt-get indextargets --no-release-info 2>/dev/null | grep -q '^MetaKey: .*/source/Sources'; then
-    return
-  fi
+  wx_source_known && return
   local list=/etc/apt/sources.list.d/pelvaro-deb-src.sources
   echo "Adding source entries that mirror the deb entries: $list"
   {
@@ -57,7 +59,6 @@ ensure_deb_src() {
       sed -n 's/^[ \t]*deb[ \t]\+\(.*\)$/\1/p' /etc/apt/sources.list |
         while read -r rest; do
           set -- $rest
-          options=""
           if [[ $1 == \[* ]]; then
             while [[ $1 != *\] ]]; do shift; done
             shift
@@ -141,13 +142,13 @@ check_imports() {
 }
 
 # One manifest (the toolkit's own is left out), the version information and
-# Pelvaro's icon under the name the toolkit gives every window.
+# Pelvaro's icon, which the main window loads by name.
 check_resources() {
   local exe=$1 listing
   listing=$(wrestool -l "$exe")
   [ "$(grep -c -- '--type=24 ' <<<"$listing")" -eq 1 ] || { echo "$exe: not exactly one manifest" >&2; exit 1; }
   grep -q -- '--type=16 ' <<<"$listing" || { echo "$exe: no version information" >&2; exit 1; }
-  grep -q -- "--type=14 --name='WXICON_AAA'" <<<"$listing" || { echo "$exe: no application icon" >&2; exit 1; }
+  grep -q -- "--type=14 --name='PELVARO'" <<<"$listing" || { echo "$exe: no application icon" >&2; exit 1; }
 }
 
 wx_prefix=$(ensure_wxmsw)

@@ -16,7 +16,7 @@ if [ -z "${PELVARO_CHECK_DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" env PELVARO_CHECK_DISPLAY=1 bash "$0" "$@"
 fi
 
-installer=$(ls "$build_dir"/Pelvaro-*-win64.exe)
+installer=$(ls -t "$build_dir"/Pelvaro-*-win64.exe | head -n 1)
 work=$(mktemp -d /tmp/pelvaro-wine.XXXXXX)
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko, so that nothing is downloaded; no menu builder, so that
@@ -65,11 +65,11 @@ done
 grep -q 'CurrentVersion\\\\Uninstall\\\\Pelvaro\]' "$WINEPREFIX/system.reg" || fail "no uninstaller registered"
 echo "Installed: $(cd "$install_dir" && ls | tr '\n' ' ')"
 
-port=$((20000 + RANDOM % 20000))
 server_log=$work/server.log
-wine "$install_dir/brenvad-testserver.exe" --port "$port" >"$server_log" 2>&1 &
+wine "$install_dir/brenvad-testserver.exe" --port 0 >"$server_log" 2>&1 &
 server_pid=$!
-wait_for 120 "grep -q 'listening on 127.0.0.1:$port' '$server_log'" || fail "test server did not start: $(cat "$server_log")"
+wait_for 120 "grep -q 'listening on 127.0.0.1:[0-9]* ' '$server_log'" || fail "test server did not start: $(cat "$server_log")"
+port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$server_log")
 
 wine "$install_dir/pelvaro.exe" >"$work/pelvaro.log" 2>&1 &
 # Both prompts carry the same caption; the first window found is the address prompt.

@@ -6,20 +6,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 
-bash scripts/install-deps.sh clang libclang-rt-14-dev cmake make pkg-config libwxgtk3.2-dev
+bash scripts/install-deps.sh clang libclang-rt-14-dev cmake make pkg-config libwxgtk3.2-dev libasio-dev
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DPELVARO_FUZZ=ON -DPELVARO_BUILD_TESTS=OFF
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_line_framer fuzz_server_lines fuzz_hex_codec
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_targets
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in framer:line_framer lines:server_lines codec:hex_codec; do
-  corpus=${target%%:*} name=fuzz_${target#*:}
-  mkdir -p "$work/$corpus"
-  cp tests/fuzz/corpus/"$corpus"/* "$work/$corpus/"
+while read -r name; do
+  mkdir -p "$work/$name"
+  cp tests/fuzz/corpus/"$name"/* "$work/$name/"
   echo "== $name for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1 build-fuzz/tests/fuzz/"$name" -max_total_time="$seconds" -print_final_stats=1 \
-    -dict=tests/fuzz/protocol.dict -artifact_prefix="$work/" "$work/$corpus" 2>&1 | tail -n 4
+    -dict=tests/fuzz/protocol.dict -artifact_prefix="$work/" "$work/$name" </dev/null 2>&1 | tail -n 4
   if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
     echo "$name found a fault; inputs:" >&2
     for artifact in "$work"/crash-* "$work"/leak-* "$work"/timeout-*; do
@@ -27,4 +26,4 @@ for target in framer:line_framer lines:server_lines codec:hex_codec; do
     done
     exit 1
   fi
-done
+done <build-fuzz/tests/fuzz/targets.txt

@@ -6,11 +6,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <tuple>
 
 namespace
 {
@@ -116,11 +119,14 @@ int connectTo(std::uint16_t port)
     return fd;
 }
 
-std::string readFor(int fd, std::chrono::milliseconds duration)
+// Reads from `fd` until what arrived satisfies `enough`, the peer closes, or
+// `timeout` passes; returns what arrived.
+std::string readUntil(int fd, const std::function<bool(const std::string&)>& enough,
+                      std::chrono::milliseconds timeout)
 {
     std::string text;
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end)
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!enough(text) && std::chrono::steady_clock::now() < end)
     {
         pollfd readable{fd, POLLIN, 0};
         if (::poll(&readable, 1, 10) <= 0)
@@ -142,9 +148,15 @@ TEST_F(EndToEndTest, ServesSeveralClientsAtOnceAndStopsCleanly)
     const int other = connectTo(process.port());
     ASSERT_GE(other, 0);
     ::send(other, "210\n", 4, MSG_NOSIGNAL);
-    const std::string received = readFor(other, std::chrono::milliseconds(500));
+    const std::string reply = "211:brenvad-testserver:Clients 2\n";
+    const std::string received = readUntil(
+        other,
+        [&reply](const std::string& text) {
+            return text.find(reply) != std::string::npos && text.find("\n300:") != std::string::npos;
+        },
+        std::chrono::seconds(30));
     ::close(other);
-    EXPECT_NE(received.find("211:brenvad-testserver:Clients 2\n"), std::string::npos) << received;
+    EXPECT_NE(received.find(reply), std::string::npos) << received;
     EXPECT_NE(received.find("\n300:"), std::string::npos) << "the second client gets the stream too";
     EXPECT_TRUE(waitUntil([this] { return window->m_zveiText->GetValue().Contains("Typ: Alarm"); }));
 
@@ -153,31 +165,82 @@ TEST_F(EndToEndTest, ServesSeveralClientsAtOnceAndStopsCleanly)
     EXPECT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; })) << "the client sees the server go";
 }
 
-TEST(TestServerProgram, BadInvocationsExitWithOneClearLine)
+TEST(TestServerProgram, FailuresExitWithOneClearLineAndTheirStatus)
 {
     TestServerProcess holder({"--script", "/dev/null"});
     ASSERT_TRUE(waitUntil([&] { return holder.port() != 0; }));
-    const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{"--bogus"}, "unknown option '--bogus'"},
-        {{"--port", "70000"}, "bad port '70000'"},
-        {{"--script", "/nonexistent/scenario"}, "cannot read script '/nonexistent/scenario'"},
-        {{"--port", std::to_string(holder.port())}, "cannot listen on 127.0.0.1:"},
-        {{"--host", "host.invalid"}, "bad host 'host.invalid'"},
-    };
-    for (const auto& [args, message] : cases)
+    const char* const directory = "/tmp";
+    struct Case
     {
-        TestServerProcess process(args);
-        EXPECT_EQ(process.waitForExit(10000), 2) << message;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, 2, "unknown option '--bogus'"},
+        {{"--port", "70000"}, 2, "bad port '70000'"},
+        {{"--", "stray"}, 2, "unexpected argument 'stray'"},
+        {{"--script", "/nonexistent/scenario"}, 1, "cannot read script '/nonexistent/scenario'"},
+        {{"--script", directory}, 1, std::string("cannot read script '") + directory + "': it is a directory"},
+        {{"--port", std::to_string(holder.port())}, 1, "cannot listen on 127.0.0.1:"},
+        {{"--host", "host.invalid"}, 1, "bad host 'host.invalid'"},
+    };
+    for (const Case& entry : cases)
+    {
+        TestServerProcess process(entry.args);
+        EXPECT_EQ(process.waitForExit(10000), entry.status) << entry.message;
         const std::string output = process.output();
-        EXPECT_EQ(output.rfind(std::string("brenvad-testserver: error: ") + message, 0), 0u) << output;
+        EXPECT_EQ(output.rfind("brenvad-testserver: error: " + entry.message, 0), 0u) << output;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     }
 }
 
 namespace
 {
-// The address and port from the server's "listening on ADDRESS:PORT (" line,
-// IPv6 addresses without their brackets; empty until it has said so.
+// Runs the test server through the shell, keeping only one of its streams.
+std::string runTestServer(const std::string& args, const char* keep, int& status)
+{
+    const std::string command = std::string(kTestServerPath) + " " + args + " " + keep + " </dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, count);
+    const int result = ::pclose(pipe);
+    status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return text;
+}
+}  // namespace
+
+TEST(TestServerProgram, HelpAndVersionGoToStandardOutput)
+{
+    const char* const stdoutOnly = "2>/dev/null";
+    const char* const stderrOnly = "2>&1 >/dev/null";
+    const std::tuple<std::string, const char*, int, std::string> cases[] = {
+        {"--help", stdoutOnly, 0, "Usage: brenvad-testserver "},
+        {"--help", stderrOnly, 0, ""},
+        {"--version", stdoutOnly, 0, "brenvad-testserver (Pelvaro) "},
+        {"--version", stderrOnly, 0, ""},
+        {"--bogus", stdoutOnly, 2, ""},
+        {"--bogus", stderrOnly, 2, "brenvad-testserver: error: unknown option '--bogus' (see --help)\n"},
+    };
+    for (const auto& [args, keep, wantedStatus, wantedStart] : cases)
+    {
+        int status = -1;
+        const std::string text = runTestServer(args, keep, status);
+        EXPECT_EQ(status, wantedStatus) << args << " " << keep;
+        if (wantedStart.empty())
+            EXPECT_EQ(text, "") << args << " " << keep;
+        else
+            EXPECT_EQ(text.rfind(wantedStart, 0), 0u) << args << " " << keep << ": " << text;
+    }
+}
+
+namespace
+{
+// "ADDRESS:PORT" from the server's "listening on ADDRESS:PORT (" line, split
+// at the last colon; empty until the server has said where it listens.
 std::pair<std::string, std::string> listeningEndpoint(const std::string& output)
 {
     const std::string marker = "listening on ";
@@ -187,13 +250,17 @@ std::pair<std::string, std::string> listeningEndpoint(const std::string& output)
         return {};
     const std::string endpoint = output.substr(start + marker.size(), end - start - marker.size());
     const size_t colon = endpoint.rfind(':');
-    std::string address = endpoint.substr(0, colon);
-    if (address.size() > 2 && address.front() == '[' && address.back() == ']')
-        address = address.substr(1, address.size() - 2);
-    return {address, endpoint.substr(colon + 1)};
+    return {endpoint.substr(0, colon), endpoint.substr(colon + 1)};
 }
 
-// Connects to a numeric address of either family; -1 if that fails.
+std::string withoutBrackets(const std::string& address)
+{
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']')
+        return address.substr(1, address.size() - 2);
+    return address;
+}
+
+// Connects to a numeric address of either family and tells its own port; -1 if that fails.
 int connectToNumeric(const std::string& address, const std::string& port, std::string& localPort)
 {
     addrinfo hints{};
@@ -218,48 +285,50 @@ int connectToNumeric(const std::string& address, const std::string& port, std::s
     localPort = service;
     return fd;
 }
+
+bool hasIPv6Loopback()
+{
+    const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+// Starts the server on `host`, expects it to say it listens on one of
+// `shownAddresses`, connects there and expects the peer named the same way.
+void expectListensAndNamesPeers(const char* host, const std::vector<std::string>& shownAddresses)
+{
+    TestServerProcess process({"--host", host, "--script", "/dev/null"});
+    ASSERT_TRUE(waitUntil([&] { return !listeningEndpoint(process.output()).first.empty(); }))
+        << host << ": " << process.output();
+    const auto [shown, port] = listeningEndpoint(process.output());
+    EXPECT_NE(std::find(shownAddresses.begin(), shownAddresses.end(), shown), shownAddresses.end())
+        << host << ": " << process.output();
+
+    std::string localPort;
+    const int client = connectToNumeric(withoutBrackets(shown), port, localPort);
+    ASSERT_GE(client, 0) << host << ": " << process.output();
+    const std::string connected = "client " + shown + ":" + localPort + " connected\n";
+    EXPECT_TRUE(waitUntil([&] { return process.output().find(connected) != std::string::npos; }))
+        << connected << process.output();
+    ::close(client);
+    EXPECT_EQ(process.stop(), 0);
+}
 }  // namespace
 
-TEST(TestServerProgram, ListensOnNamesAndIPv6AddressesAndNamesPeersByAddress)
+TEST(TestServerProgram, ListensOnAnAddressOrAName)
 {
-    struct Case
-    {
-        const char* host;
-        const char* address;
-        const char* shownAddress;
-    };
-    const Case cases[] = {
-        {"::1", "::1", "[::1]"},
-        {"127.0.0.1", "127.0.0.1", "127.0.0.1"},
-        {"localhost", nullptr, nullptr},  // whichever loopback address the name gives first
-    };
-    for (const Case& each : cases)
-    {
-        TestServerProcess process({"--host", each.host, "--script", "/dev/null"});
-        ASSERT_TRUE(waitUntil([&] { return !listeningEndpoint(process.output()).first.empty(); }))
-            << each.host << ": " << process.output();
-        const auto [address, port] = listeningEndpoint(process.output());
-        if (each.address)
-        {
-            EXPECT_EQ(address, each.address) << process.output();
-        }
-        else
-        {
-            EXPECT_TRUE(address == "127.0.0.1" || address == "::1") << process.output();
-        }
-        const std::string shown = address.find(':') == std::string::npos ? address : "[" + address + "]";
-        if (each.shownAddress)
-        {
-            EXPECT_EQ(shown, each.shownAddress);
-        }
+    expectListensAndNamesPeers("127.0.0.1", {"127.0.0.1"});
+    expectListensAndNamesPeers("localhost", {"127.0.0.1", "[::1]"});
+}
 
-        std::string localPort;
-        const int client = connectToNumeric(address, port, localPort);
-        ASSERT_GE(client, 0) << each.host;
-        const std::string connected = "client " + shown + ":" + localPort + " connected\n";
-        EXPECT_TRUE(waitUntil([&] { return process.output().find(connected) != std::string::npos; }))
-            << connected << process.output();
-        ::close(client);
-        EXPECT_EQ(process.stop(), 0);
-    }
+TEST(TestServerProgram, ShowsIPv6AddressesInBrackets)
+{
+    if (!hasIPv6Loopback())
+        GTEST_SKIP() << "this machine has no IPv6 loopback address";
+    expectListensAndNamesPeers("::1", {"[::1]"});
 }

@@ -26,6 +26,10 @@ struct HostileCase
     std::vector<Piece> pieces;
     Ending ending;
     wxString zvei, fms, pocsag, log;  // what the views hold afterwards
+    // A reset throws away what the client has not read yet. A case that resets
+    // after sending waits until the Log holds this, which the client shows
+    // only once it has read the last piece.
+    wxString logBeforeEnding = "";
 };
 
 const std::string kGoodLine = "320:gut:1:2:3:4f4b\n";
@@ -100,8 +104,8 @@ std::vector<HostileCase> hostileCases()
         {"HalfLineThenTheRestLater", {{"300:a:b:c", 0, 0, 100}, {":d:41\n"}}, Ending::StayOpen, zveiBlock("Text: 'A'"), "", "",
          ""},
         {"LineWithoutEndBeforeClose", {{"300:a:b:c:d:42"}}, Ending::Close, zveiBlock("Text: 'B'"), "", "", kLostNote},
-        {"LineWithoutEndBeforeReset", {{"205:vorher\n", 0, 0, 50}, {"205:halb", 0, 0, 100}}, Ending::Reset, "", "", "",
-         "205:vorher\n205:halb\n" + kLostNote},
+        {"LineWithoutEndBeforeReset", {{"205:vorher\n205:halb"}}, Ending::Reset, "", "", "",
+         "205:vorher\n205:halb\n" + kLostNote, "205:vorher\n"},
         {"VeryLongLine", {{"205:" + std::string(hugeLength, 'x') + "\n", 256 * 1024}}, Ending::StayOpen, "", "", "",
          shownRun("205:" + wxString('x', hugeLength)) + "\n"},
         {"VeryLongAlarmText", {{"300:a:b:c:d:" + std::string(2 * 200000, '4') + "\n"}}, Ending::StayOpen,
@@ -174,6 +178,10 @@ TEST_P(HostileServerTest, ClientShowsWhatArrivedAndGoesOn)
     {
         server.send(piece.bytes, piece.chunk, std::chrono::milliseconds(piece.gapMs));
         server.pause(std::chrono::milliseconds(piece.pauseMs));
+    }
+    if (!c.logBeforeEnding.empty())
+    {
+        ASSERT_TRUE(waitUntil([&] { return window->m_logText->GetValue() == c.logBeforeEnding; }));
     }
     if (c.ending == Ending::Close)
         server.close();

@@ -6,13 +6,6 @@
 
 namespace
 {
-std::string hexOf(const std::string& text)
-{
-    std::string hex;
-    convertStringToHex(text, hex);
-    return hex;
-}
-
 ViewFill fillOf(const wxString& shown)
 {
     ViewFill fill;
@@ -32,7 +25,8 @@ TEST(ViewLimits, AWeekAtOneAlarmASecondOnEveryPageIsNeverTrimmed)
 {
     const size_t week = 7 * 24 * 60 * 60;
     // Long alarms, with full date and time and a long message text.
-    const std::string text = hexOf(std::string(160, 'E'));
+    std::string text;
+    convertStringToHex(std::string(160, 'E'), text);
     const PageCase pages[] = {
         {"ZVEI", &kZveiLayout, "300:22.12.2026 05.33.11:12:25101:Alarm:" + text},
         {"FMS", &kFmsLayout, "310:22.12.2026 05.33.11:12:12345678:3:2:0:1:" + text},

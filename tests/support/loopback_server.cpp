@@ -1,45 +1,48 @@
 #include "loopback_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <asio.hpp>
 
 #include <stdexcept>
 
+using asio::ip::tcp;
+
+// The server's sockets live on its own thread: only run() and what it calls
+// touch them once the constructor has returned.
+struct LoopbackServer::Sockets
+{
+    asio::io_context io;
+    tcp::acceptor acceptor{io};
+    tcp::socket client{io};
+    char buffer[65536];
+    bool readPending = false;
+    bool clientEnded = false;
+};
+
 namespace
 {
-bool sendAll(int fd, const char* data, size_t size)
+bool sendAll(tcp::socket& client, const char* data, size_t size)
 {
-    while (size > 0)
-    {
-        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        data += sent;
-        size -= static_cast<size_t>(sent);
-    }
-    return true;
+    asio::error_code error;
+    asio::write(client, asio::buffer(data, size), error);
+    return !error;
 }
 }  // namespace
 
 LoopbackServer::LoopbackServer(int receiveBuffer, std::chrono::seconds lifetime)
-    : m_deadline(std::chrono::steady_clock::now() + lifetime)
+    : m_sockets(std::make_unique<Sockets>()), m_deadline(std::chrono::steady_clock::now() + lifetime)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (receiveBuffer > 0)
-        ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 4) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("loopback server: cannot listen");
-    m_port = ntohs(address.sin_port);
+    tcp::acceptor& acceptor = m_sockets->acceptor;
+    asio::error_code error;
+    acceptor.open(tcp::v4(), error);
+    if (!error && receiveBuffer > 0)
+        acceptor.set_option(asio::socket_base::receive_buffer_size(receiveBuffer), error);
+    if (!error)
+        acceptor.bind(tcp::endpoint(asio::ip::address_v4::loopback(), 0), error);
+    if (!error)
+        acceptor.listen(4, error);
+    if (error)
+        throw std::runtime_error("loopback server: cannot listen: " + error.message());
+    m_port = acceptor.local_endpoint().port();
     m_thread = std::thread([this] { run(); });
 }
 
@@ -50,19 +53,18 @@ LoopbackServer::~LoopbackServer()
         m_stop = true;
     }
     m_thread.join();
-    ::close(m_listener);
 }
 
 void LoopbackServer::send(const std::string& bytes, size_t chunk, std::chrono::milliseconds gap)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_actions.push_back([bytes, chunk, gap](int client) {
+    m_actions.push_back([bytes, chunk, gap](Sockets& sockets) {
         const size_t piece = chunk == 0 ? bytes.size() : chunk;
         for (size_t offset = 0; offset < bytes.size(); offset += piece)
         {
             if (offset > 0 && gap.count() > 0)
                 std::this_thread::sleep_for(gap);
-            if (!sendAll(client, bytes.data() + offset, std::min(piece, bytes.size() - offset)))
+            if (!sendAll(sockets.client, bytes.data() + offset, std::min(piece, bytes.size() - offset)))
                 return false;
         }
         return true;
@@ -72,7 +74,7 @@ void LoopbackServer::send(const std::string& bytes, size_t chunk, std::chrono::m
 void LoopbackServer::pause(std::chrono::milliseconds duration)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_actions.push_back([duration](int) {
+    m_actions.push_back([duration](Sockets&) {
         std::this_thread::sleep_for(duration);
         return true;
     });
@@ -81,15 +83,15 @@ void LoopbackServer::pause(std::chrono::milliseconds duration)
 void LoopbackServer::close()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_actions.push_back([](int) { return false; });
+    m_actions.push_back([](Sockets&) { return false; });
 }
 
 void LoopbackServer::reset()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_actions.push_back([](int client) {
-        const linger abort{1, 0};
-        ::setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    m_actions.push_back([](Sockets& sockets) {
+        asio::error_code ignored;
+        sockets.client.set_option(asio::socket_base::linger(true, 0), ignored);
         return false;
     });
 }
@@ -126,28 +128,38 @@ bool LoopbackServer::idle() const
 
 void LoopbackServer::run()
 {
-    while (std::chrono::steady_clock::now() < m_deadline)
+    Sockets& sockets = *m_sockets;
+    bool accepted = false;
+    sockets.acceptor.async_accept(sockets.client, [&accepted](const asio::error_code& error) {
+        accepted = !error;
+    });
+    while (!accepted && std::chrono::steady_clock::now() < m_deadline)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stop)
-                return;
+                break;
         }
-        pollfd waiting{m_listener, POLLIN, 0};
-        if (::poll(&waiting, 1, 20) <= 0)
-            continue;
-        const int client = ::accept(m_listener, nullptr, nullptr);
-        if (client < 0)
-            continue;
-        serveClient(client);
-        ::close(client);
+        sockets.io.run_one_for(std::chrono::milliseconds(20));
+    }
+    if (accepted)
+        serveClient();
+
+    // Ends what is still pending, and runs its handlers while what they use
+    // is still there. The listener stays bound until this object goes.
+    asio::error_code ignored;
+    sockets.client.close(ignored);
+    sockets.acceptor.cancel(ignored);
+    sockets.io.restart();
+    sockets.io.run();
+    if (accepted)
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_gone = true;
-        return;
     }
 }
 
-void LoopbackServer::serveClient(int client)
+void LoopbackServer::serveClient()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -155,7 +167,7 @@ void LoopbackServer::serveClient(int client)
     }
     while (std::chrono::steady_clock::now() < m_deadline)
     {
-        std::function<bool(int)> action;
+        Action action;
         bool reading = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -169,29 +181,66 @@ void LoopbackServer::serveClient(int client)
             }
             reading = m_reading;
         }
-        if (action && !runAction(client, action))
+        if (action && !runAction(action))
             return;
 
         if (!reading)
         {
+            stopReading();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
-        pollfd readable{client, POLLIN, 0};
-        if (::poll(&readable, 1, action ? 0 : 10) <= 0)
-            continue;
-        char buffer[65536];
-        const ssize_t count = ::recv(client, buffer, sizeof buffer, 0);
-        if (count <= 0)
+        readOnce(!action);
+        if (m_sockets->clientEnded)
             return;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_received.append(buffer, static_cast<size_t>(count));
     }
 }
 
-bool LoopbackServer::runAction(int client, const std::function<bool(int)>& action)
+// Reads what the client sent, waiting up to 10 ms for it unless told not to.
+void LoopbackServer::readOnce(bool waitForData)
 {
-    const bool goOn = action(client);
+    Sockets& sockets = *m_sockets;
+    if (!sockets.readPending)
+    {
+        sockets.readPending = true;
+        sockets.client.async_read_some(asio::buffer(sockets.buffer),
+                                       [this, &sockets](const asio::error_code& error, size_t count) {
+                                           sockets.readPending = false;
+                                           if (error == asio::error::operation_aborted)
+                                               return;
+                                           if (error)
+                                           {
+                                               sockets.clientEnded = true;
+                                               return;
+                                           }
+                                           std::lock_guard<std::mutex> lock(m_mutex);
+                                           m_received.append(sockets.buffer, count);
+                                       });
+    }
+    sockets.io.restart();
+    if (waitForData)
+        sockets.io.run_one_for(std::chrono::milliseconds(10));
+    else
+        sockets.io.poll_one();
+}
+
+// A read still pending would take in what the client sends while the server
+// is meant not to read; cancel it, keeping whatever it had already got.
+void LoopbackServer::stopReading()
+{
+    Sockets& sockets = *m_sockets;
+    if (!sockets.readPending)
+        return;
+    asio::error_code ignored;
+    sockets.client.cancel(ignored);
+    sockets.io.restart();
+    while (sockets.readPending)
+        sockets.io.run_one();
+}
+
+bool LoopbackServer::runAction(const Action& action)
+{
+    const bool goOn = action(*m_sockets);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_busy = false;
     return goOn;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,16 +43,21 @@ public:
     bool idle() const;
 
 private:
-    void run();
-    void serveClient(int client);
-    bool runAction(int client, const std::function<bool(int)>& action);
+    struct Sockets;
+    using Action = std::function<bool(Sockets&)>;
 
-    int m_listener = -1;
+    void run();
+    void serveClient();
+    bool runAction(const Action& action);
+    void readOnce(bool waitForData);
+    void stopReading();
+
+    std::unique_ptr<Sockets> m_sockets;
     std::uint16_t m_port = 0;
     std::chrono::steady_clock::time_point m_deadline;
 
     mutable std::mutex m_mutex;
-    std::deque<std::function<bool(int)>> m_actions;
+    std::deque<Action> m_actions;
     std::string m_received;
     bool m_connected = false;
     bool m_gone = false;

@@ -1,25 +1,24 @@
 #include "refused_port.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <asio.hpp>
 
 #include <stdexcept>
 
-RefusedPort::RefusedPort() : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+struct RefusedPort::Socket
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("refused port: cannot bind");
-    m_port = ntohs(address.sin_port);
+    asio::io_context io;
+    asio::ip::tcp::acceptor bound{io};
+};
+
+RefusedPort::RefusedPort() : m_socket(std::make_unique<Socket>())
+{
+    asio::error_code error;
+    m_socket->bound.open(asio::ip::tcp::v4(), error);
+    if (!error)
+        m_socket->bound.bind(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0), error);
+    if (error)
+        throw std::runtime_error("refused port: cannot bind: " + error.message());
+    m_port = m_socket->bound.local_endpoint().port();
 }
 
-RefusedPort::~RefusedPort()
-{
-    ::close(m_socket);
-}
+RefusedPort::~RefusedPort() = default;

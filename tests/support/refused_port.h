@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // A port on 127.0.0.1 that refuses connections: bound, so that no one else can
 // take it while this object lives, but not listening.
@@ -16,6 +17,7 @@ public:
     std::uint16_t port() const { return m_port; }
 
 private:
-    int m_socket = -1;
+    struct Socket;
+    std::unique_ptr<Socket> m_socket;
     std::uint16_t m_port = 0;
 };
