@@ -4,6 +4,8 @@
 
 #include "pelvaro_base.h"
 
+#include "app_icon.h"
+
 ///////////////////////////////////////////////////////////////////////////
 
 Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
@@ -11,6 +13,9 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
     : wxFrame(parent, id, title, pos, size, style)
 {
     this->SetSizeHints(wxDefaultSize, wxDefaultSize);
+    const wxIconBundle icons = pelvaroIcons();
+    if (!icons.IsEmpty())
+        this->SetIcons(icons);
 
     wxBoxSizer* frameSizer;
     frameSizer = new wxBoxSizer(wxVERTICAL);

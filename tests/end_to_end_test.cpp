@@ -6,12 +6,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 namespace
 {
@@ -163,24 +165,75 @@ TEST_F(EndToEndTest, ServesSeveralClientsAtOnceAndStopsCleanly)
     EXPECT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; })) << "the client sees the server go";
 }
 
-TEST(TestServerProgram, BadInvocationsExitWithOneClearLine)
+TEST(TestServerProgram, FailuresExitWithOneClearLineAndTheirStatus)
 {
     TestServerProcess holder({"--script", "/dev/null"});
     ASSERT_TRUE(waitUntil([&] { return holder.port() != 0; }));
-    const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{"--bogus"}, "unknown option '--bogus'"},
-        {{"--port", "70000"}, "bad port '70000'"},
-        {{"--script", "/nonexistent/scenario"}, "cannot read script '/nonexistent/scenario'"},
-        {{"--port", std::to_string(holder.port())}, "cannot listen on 127.0.0.1:"},
-        {{"--host", "host.invalid"}, "bad host 'host.invalid'"},
-    };
-    for (const auto& [args, message] : cases)
+    const char* const directory = "/tmp";
+    struct Case
     {
-        TestServerProcess process(args);
-        EXPECT_EQ(process.waitForExit(10000), 2) << message;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, 2, "unknown option '--bogus'"},
+        {{"--port", "70000"}, 2, "bad port '70000'"},
+        {{"--", "stray"}, 2, "unexpected argument 'stray'"},
+        {{"--script", "/nonexistent/scenario"}, 1, "cannot read script '/nonexistent/scenario'"},
+        {{"--script", directory}, 1, std::string("cannot read script '") + directory + "': it is a directory"},
+        {{"--port", std::to_string(holder.port())}, 1, "cannot listen on 127.0.0.1:"},
+        {{"--host", "host.invalid"}, 1, "bad host 'host.invalid'"},
+    };
+    for (const Case& entry : cases)
+    {
+        TestServerProcess process(entry.args);
+        EXPECT_EQ(process.waitForExit(10000), entry.status) << entry.message;
         const std::string output = process.output();
-        EXPECT_EQ(output.rfind(std::string("brenvad-testserver: error: ") + message, 0), 0u) << output;
+        EXPECT_EQ(output.rfind("brenvad-testserver: error: " + entry.message, 0), 0u) << output;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
+}
+
+namespace
+{
+// Runs the test server through the shell, keeping only one of its streams.
+std::string runTestServer(const std::string& args, const char* keep, int& status)
+{
+    const std::string command = std::string(kTestServerPath) + " " + args + " " + keep + " </dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, count);
+    const int result = ::pclose(pipe);
+    status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return text;
+}
+}  // namespace
+
+TEST(TestServerProgram, HelpAndVersionGoToStandardOutput)
+{
+    const char* const stdoutOnly = "2>/dev/null";
+    const char* const stderrOnly = "2>&1 >/dev/null";
+    const std::tuple<std::string, const char*, int, std::string> cases[] = {
+        {"--help", stdoutOnly, 0, "Usage: brenvad-testserver "},
+        {"--help", stderrOnly, 0, ""},
+        {"--version", stdoutOnly, 0, "brenvad-testserver (Pelvaro) "},
+        {"--version", stderrOnly, 0, ""},
+        {"--bogus", stdoutOnly, 2, ""},
+        {"--bogus", stderrOnly, 2, "brenvad-testserver: error: unknown option '--bogus' (see --help)\n"},
+    };
+    for (const auto& [args, keep, wantedStatus, wantedStart] : cases)
+    {
+        int status = -1;
+        const std::string text = runTestServer(args, keep, status);
+        EXPECT_EQ(status, wantedStatus) << args << " " << keep;
+        if (wantedStart.empty())
+            EXPECT_EQ(text, "") << args << " " << keep;
+        else
+            EXPECT_EQ(text.rfind(wantedStart, 0), 0u) << args << " " << keep << ": " << text;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "demo_events.h"
+#include "pelvaro_version.h"
 #include "scenario.h"
 #include "server_lines.h"
 #include "server_options.h"
@@ -6,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace
@@ -35,19 +40,54 @@ TEST(ServerOptions, DefaultsAndValues)
     EXPECT_EQ(options.password, "p:w");
 }
 
+TEST(ServerOptions, FollowsGnuConventions)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        bool help, version;
+        std::uint16_t port;
+    };
+    const Case cases[] = {
+        {{"--help"}, true, false, 9333},
+        {{"-h"}, true, false, 9333},
+        {{"--version"}, false, true, 9333},
+        {{"--port", "1", "--help", "--bogus"}, true, false, 1},  // nothing after --help is looked at
+        {{"--port=7", "--"}, false, false, 7},                   // "--" ends the options
+        {{"--po", "8"}, false, false, 8},                        // an unambiguous abbreviation
+        {{"--vers"}, false, true, 9333},
+    };
+    for (const Case& entry : cases)
+    {
+        ServerOptions options;
+        std::string error;
+        ASSERT_TRUE(parse(entry.args, options, error)) << entry.args[0] << ": " << error;
+        EXPECT_EQ(options.help, entry.help) << entry.args[0];
+        EXPECT_EQ(options.version, entry.version) << entry.args[0];
+        EXPECT_EQ(options.port, entry.port) << entry.args[0];
+    }
+}
+
 TEST(ServerOptions, BadInputGivesOneClearLine)
 {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--p", "1"}, "ambiguous option '--p'"},
+        {{"--help=yes"}, "option --help takes no value"},
         {{"--port"}, "option --port needs a value"},
         {{"--port", "65536"}, "bad port '65536'"},
         {{"--port", "9x"}, "bad port '9x'"},
         {{"--port", "-1"}, "bad port '-1'"},
+        {{"--port="}, "bad port ''"},
         {{"--interval", "0"}, "bad interval '0'"},
         {{"--interval", "nan"}, "bad interval 'nan'"},
         {{"--burst", "0"}, "bad burst size '0'"},
         {{"--host="}, "the host must not be empty"},
+        {{"--script="}, "the script name must not be empty"},
         {{"--script", "a", "--burst", "3"}, "--script and --burst exclude each other"},
+        {{"scenario.txt"}, "unexpected argument 'scenario.txt'"},
+        {{"--", "--port", "1"}, "unexpected argument '--port'"},
     };
     for (const auto& [args, message] : cases)
     {
@@ -57,6 +97,13 @@ TEST(ServerOptions, BadInputGivesOneClearLine)
         EXPECT_EQ(error.rfind(message, 0), 0u) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
     }
+}
+
+TEST(ServerOptions, VersionTextNamesTheProjectVersion)
+{
+    EXPECT_EQ(serverVersionText().rfind("brenvad-testserver (Pelvaro) " PELVARO_VERSION "\n", 0), 0u)
+        << serverVersionText();
+    EXPECT_NE(std::string(PELVARO_VERSION).find('.'), std::string::npos);
 }
 
 TEST(Scenario, ParsesEveryStepKind)
@@ -73,6 +120,49 @@ TEST(Scenario, ParsesEveryStepKind)
     EXPECT_EQ(steps[2].bytes, std::string("\r\n\0\xff", 4));
     EXPECT_EQ(steps[3].bytes, "\n");
     EXPECT_EQ(steps[4].kind, ScenarioStep::Kind::Close);
+}
+
+TEST(Scenario, IndentedCommentsAreSkippedAndAnInlineHashIsText)
+{
+    std::istringstream input("  # indented comment\n\t# tab\n   \n  send 101:Kanal #2:kein Signal # seit 30 s\n"
+                             "\twait 5\r\nsend #\n");
+    std::vector<ScenarioStep> steps;
+    std::string error;
+    ASSERT_TRUE(parseScenario(input, steps, error)) << error;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].bytes, "101:Kanal #2:kein Signal # seit 30 s\n");
+    EXPECT_EQ(steps[1].pause, std::chrono::milliseconds(5));
+    EXPECT_EQ(steps[2].bytes, "#\n");
+}
+
+TEST(Scenario, LoadingNamesTheFileAndWhatIsWrong)
+{
+    const std::string directory = ::testing::TempDir();
+    const std::string stem = directory + "/pelvaro-" + std::to_string(::getpid());
+    const std::string good = stem + "-good-scenario.txt";
+    const std::string bad = stem + "-bad-scenario.txt";
+    std::ofstream(good) << "send 205:Status\nclose\n";
+    std::ofstream(bad) << "send x\nshout\n";
+    std::vector<ScenarioStep> steps;
+    std::string error;
+    EXPECT_TRUE(loadScenario(good, steps, error)) << error;
+    EXPECT_EQ(steps.size(), 2u);
+
+    const std::pair<std::string, std::string> cases[] = {
+        {directory, "cannot read script '" + directory + "': it is a directory"},
+        {stem + "-missing", "cannot read script '" + stem + "-missing': No such file"},
+        {good + "/below-a-file", "cannot read script '" + good + "/below-a-file': Not a directory"},
+        {bad, "script '" + bad + "', line 2: unknown step 'shout'"},
+    };
+    for (const auto& [path, message] : cases)
+    {
+        std::vector<ScenarioStep> untouched;
+        EXPECT_FALSE(loadScenario(path, untouched, error)) << path;
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+        EXPECT_TRUE(untouched.empty()) << path;
+    }
+    std::remove(good.c_str());
+    std::remove(bad.c_str());
 }
 
 TEST(Scenario, FaultsNameTheirLine)

@@ -17,7 +17,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <list>
 #include <memory>
@@ -63,10 +62,14 @@ void logLine(const std::string& text)
     std::cout << text << std::endl;
 }
 
-int fail(const std::string& message)
+// Exit statuses the GNU way: 1 for a failure at run time, 2 for a wrong command line.
+constexpr int kRunFailure = 1;
+constexpr int kUsageError = 2;
+
+int fail(const std::string& message, int status = kRunFailure)
 {
     std::cerr << "brenvad-testserver: error: " << message << std::endl;
-    return 2;
+    return status;
 }
 
 // IPv6 addresses in brackets, so that the port after the colon stays readable.
@@ -341,26 +344,20 @@ int main(int argc, char** argv)
     ServerOptions options;
     std::string error;
     if (!parseServerOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
-        return fail(error + " (see --help)");
-    if (options.help)
+        return fail(error + " (see --help)", kUsageError);
+    if (options.help || options.version)
     {
-        std::cout << kServerUsage;
-        return 0;
+        std::cout << (options.help ? kServerUsage : serverVersionText()) << std::flush;
+        return std::cout ? 0 : kRunFailure;
     }
 
     Account account;
     if (!toIsoLatin1(options.user, account.user) || !toIsoLatin1(options.password, account.password))
-        return fail("user name and password must be ISO-8859-1 text");
+        return fail("user name and password must be ISO-8859-1 text", kUsageError);
 
     std::vector<ScenarioStep> scenario;
-    if (!options.scriptPath.empty())
-    {
-        std::ifstream file(options.scriptPath, std::ios::binary);
-        if (!file)
-            return fail("cannot read script '" + options.scriptPath + "': " + std::strerror(errno));
-        if (!parseScenario(file, scenario, error))
-            return fail("script '" + options.scriptPath + "', " + error);
-    }
+    if (!options.scriptPath.empty() && !loadScenario(options.scriptPath, scenario, error))
+        return fail(error);
 
     asio::io_context io;
     tcp::acceptor acceptor(io);

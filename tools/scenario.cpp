@@ -2,13 +2,20 @@
 
 #include "hex_codec.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
 namespace
 {
-std::string stripLineEnd(std::string line)
+// The line without its indentation and without the CR of a CR LF end.
+std::string stepText(std::string line)
 {
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return line;
+    return line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
 }
 
 bool parseStep(const std::string& line, ScenarioStep& step, std::string& fault)
@@ -66,7 +73,7 @@ bool parseScenario(std::istream& input, std::vector<ScenarioStep>& steps, std::s
     std::string raw;
     for (int number = 1; std::getline(input, raw); ++number)
     {
-        const std::string line = stripLineEnd(raw);
+        const std::string line = stepText(raw);
         if (line.empty() || line[0] == '#')
             continue;
         ScenarioStep step{ScenarioStep::Kind::Send, ""};
@@ -78,5 +85,35 @@ bool parseScenario(std::istream& input, std::vector<ScenarioStep>& steps, std::s
         }
         steps.push_back(step);
     }
+    return true;
+}
+
+bool loadScenario(const std::string& path, std::vector<ScenarioStep>& steps, std::string& error)
+{
+    const std::string what = "cannot read script '" + path + "': ";
+    std::error_code status;
+    if (std::filesystem::is_directory(path, status))
+    {
+        error = what + "it is a directory";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        error = what + std::strerror(errno);
+        return false;
+    }
+    std::vector<ScenarioStep> read;
+    if (!parseScenario(file, read, error))
+    {
+        error = "script '" + path + "', " + error;
+        return false;
+    }
+    if (file.bad())
+    {
+        error = what + "read error";
+        return false;
+    }
+    steps = std::move(read);
     return true;
 }

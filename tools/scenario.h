@@ -10,7 +10,9 @@
 //   sendhex HEX    sends the bytes HEX stands for, nothing added (CR, NUL, half lines ...)
 //   wait MS        pauses MS milliseconds
 //   close          closes the connection
-// Blank lines and lines starting with # are ignored.
+// Spaces and tabs before a step are ignored, and so are blank lines and lines
+// whose first other character is #. A # anywhere else is text: `send` sends
+// it, since alarm and status texts may hold one.
 struct ScenarioStep
 {
     enum class Kind { Send, Wait, Close };
@@ -21,3 +23,8 @@ struct ScenarioStep
 
 // False, with the line number and the fault in `error`, on a line it cannot read.
 bool parseScenario(std::istream& input, std::vector<ScenarioStep>& steps, std::string& error);
+
+// Reads and parses the scenario file at `path`. False, with one line naming
+// the file in `error`, for a file that cannot be opened or read (a directory
+// among them) and for a line parseScenario refuses.
+bool loadScenario(const std::string& path, std::vector<ScenarioStep>& steps, std::string& error);

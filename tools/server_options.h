@@ -14,10 +14,17 @@ struct ServerOptions
     long burstLines = 0;           // > 0: this many alarm lines to each client, as fast as it takes them
     std::string user = "leitstelle";
     std::string password = "brenvad";
-    bool help = false;
+    bool help = false;     // --help seen: show kServerUsage, do nothing else
+    bool version = false;  // --version seen: show serverVersionText(), do nothing else
 };
 
-// False, with one line in `error`, for an unknown option or a bad value.
+// Reads the arguments after the program name the GNU way (getopt_long):
+// "--name value" or "--name=value", unambiguous abbreviations, "--" ends the
+// options. Stops at --help or --version. False, with one line in `error`, for
+// an unknown option, a missing or bad value or a stray argument.
 bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& options, std::string& error);
 
 extern const char* const kServerUsage;
+
+// What --version prints: name, version, copyright and licence.
+std::string serverVersionText();

@@ -1,0 +1,30 @@
+# Writes CHANGELOG.md (headings "## VERSION - YYYY-MM-DD", each followed by
+# "- " items) as a Debian changelog, which Debian installs as changelog.gz.
+function(pelvaro_debian_changelog markdown output package maintainer)
+  file(READ ${markdown} text)
+  string(ASCII 31 unit_separator)
+  # Semicolons would split the list of lines; carry them through as a byte
+  # that Markdown text does not hold.
+  string(REPLACE ";" "${unit_separator}" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(result "")
+  set(entry "")
+  set(trailer "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^## ([0-9.]+) - ([0-9-]+)$")
+      string(APPEND result "${entry}${trailer}")
+      execute_process(COMMAND date -u -R -d ${CMAKE_MATCH_2}
+        OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+      set(entry "${package} (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+      set(trailer "\n -- ${maintainer}  ${stamp}\n\n")
+    elseif(entry AND line MATCHES "^- (.*)$")
+      string(APPEND entry "  * ${CMAKE_MATCH_1}\n")
+    elseif(entry AND line MATCHES "^  +(.*)$")
+      string(APPEND entry "    ${CMAKE_MATCH_1}\n")
+    endif()
+  endforeach()
+  string(APPEND result "${entry}${trailer}")
+  string(STRIP "${result}" result)
+  string(REPLACE "${unit_separator}" ";" result "${result}")
+  file(WRITE ${output} "${result}\n")
+endfunction()

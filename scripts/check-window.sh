@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Starts PROGRAM on the current X display, accepts its start-up prompts and
+# checks its main window as a desktop sees it: the window class names the
+# desktop entry DESKTOP_FILE (StartupWMClass), and the icon comes at the sizes
+# panels and task switchers ask for. Run it under xvfb-run.
+#   bash scripts/check-window.sh PROGRAM DESKTOP_FILE
+set -euo pipefail
+program=$1 desktop_file=$2
+
+fail() {
+  echo "window check: $*" >&2
+  exit 1
+}
+
+NO_AT_BRIDGE=1 "$program" >/dev/null 2>&1 &
+app=$!
+trap 'kill "$app" 2>/dev/null || true' EXIT
+
+# Each prompt is answered with its default; the window opens after the second.
+main=
+deadline=$((SECONDS + 60))
+while [ -z "$main" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "no main window within 60 s"
+  kill -0 "$app" 2>/dev/null || fail "$program ended before its window opened"
+  prompt=$(xdotool search --onlyvisible --name '^Connect \.\.\.$' 2>/dev/null | head -n 1 || true)
+  if [ -n "$prompt" ]; then
+    xdotool windowfocus --sync "$prompt" key Return 2>/dev/null || true
+  fi
+  main=$(xdotool search --onlyvisible --name '^brenvad Pelvaro$' 2>/dev/null | head -n 1 || true)
+  sleep 0.1
+done
+
+wanted_class=$(sed -n 's/^StartupWMClass=//p' "$desktop_file")
+class=$(xprop -id "$main" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+[ -n "$wanted_class" ] || fail "$desktop_file has no StartupWMClass"
+[ "$class" = "$wanted_class" ] || fail "window class '$class', desktop entry says '$wanted_class'"
+
+# GTK hands the window manager every size up to 128 pixels; larger views
+# take the icon from the desktop entry.
+sizes=$(xprop -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr -d '()' | sort -u)
+for size in 16 22 24 32 48 64 128; do
+  grep -qx "Icon $size x $size" <<<"$sizes" || fail "the window's icon lacks ${size}x$size"
+done
+echo "window check passed: class $class, icon sizes 16 to 128"
