@@ -302,11 +302,12 @@ void frontend::appendTo(wxTextCtrl* view, const wxString& text)
 void frontend::appendShown(wxTextCtrl* view, const wxString& shown)
 {
     ViewFill& fill = fillOf(view);
+    const ViewLimits& limits = view == m_logText ? m_logViewLimits : m_alarmViewLimits;
     view->AppendText(shown);
     fill.add(shown);
-    if (!needsTrimming(fill, m_viewLimits))
+    if (!needsTrimming(fill, limits))
         return;
-    const size_t removed = trimOldestLines(*view, fill, m_viewLimits);
+    const size_t removed = trimOldestLines(*view, fill, limits);
     if (removed == 0)
         return;
     const wxString note = buildTrimmedNote(pageOf(view), removed);

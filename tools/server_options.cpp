@@ -128,15 +128,20 @@ std::string applyValue(int code, const std::string& value, ServerOptions& option
         options.host = value;
         return value.empty() ? "the host must not be empty" : "";
     case kPort:
-        return parsePort(value, options.port) ? ""
-                                              : "bad port '" + value + "': give a number from 0 (any free port) to 65535";
+        if (!parsePort(value, options.port))
+            return "bad port '" + value + "': give a number from 0 (any free port) to 65535";
+        return "";
     case kInterval:
-        return parseSeconds(value, options.intervalSeconds) ? "" : "bad interval '" + value + "': give seconds from 0.001 to 86400";
+        if (!parseSeconds(value, options.intervalSeconds))
+            return "bad interval '" + value + "': give seconds from 0.001 to 86400";
+        return "";
     case kScript:
         options.scriptPath = value;
         return value.empty() ? "the script name must not be empty" : "";
     case kBurst:
-        return parseCount(value, options.burstLines) ? "" : "bad burst size '" + value + "': give a whole number from 1";
+        if (!parseCount(value, options.burstLines))
+            return "bad burst size '" + value + "': give a whole number from 1";
+        return "";
     case kUser:
         options.user = value;
         return "";
