@@ -302,11 +302,12 @@ void frontend::appendTo(wxTextCtrl* view, const wxString& text)
 void frontend::appendShown(wxTextCtrl* view, const wxString& shown)
 {
     ViewFill& fill = fillOf(view);
+    const ViewLimits& limits = view == m_logText ? m_logViewLimits : m_alarmViewLimits;
     view->AppendText(shown);
     fill.add(shown);
-    if (!needsTrimming(fill, m_viewLimits))
+    if (!needsTrimming(fill, limits))
         return;
-    const size_t removed = trimOldestLines(*view, fill, m_viewLimits);
+    const size_t removed = trimOldestLines(*view, fill, limits);
     if (removed == 0)
         return;
     const wxString note = buildTrimmedNote(pageOf(view), removed);
@@ -392,8 +393,14 @@ void frontend::flushOutput()
             break;
         m_unsentCommandBytes.erase(0, written);
     }
-    if (m_connected)
-        m_unacknowledgedKnown = countUnacknowledgedBytes(*m_socket, m_unacknowledgedBytes);
+    // Once the socket is being closed the system can no longer say; the last
+    // answer stands.
+    size_t unacknowledged = 0;
+    if (m_connected && countUnacknowledgedBytes(*m_socket, unacknowledged))
+    {
+        m_unacknowledgedBytes = unacknowledged;
+        m_unacknowledgedKnown = true;
+    }
     if (m_unsentCommandBytes.empty() && m_unacknowledgedBytes == 0)
         m_outputRetry.Stop();
     else if (!m_outputRetry.IsRunning())

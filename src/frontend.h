@@ -29,7 +29,7 @@ public:
     bool isConnected() const { return m_connected; }
     wxSocketBase& socket() { return *m_socket; }
     // For tests that fill the views past small limits.
-    void limitViews(const ViewLimits& limits) { m_viewLimits = limits; }
+    void limitViews(const ViewLimits& limits) { m_alarmViewLimits = m_logViewLimits = limits; }
 
     // Commands that the server does not take are held back up to this size,
     // room for a few of the longest logins (two fields of up to 65,535
@@ -95,7 +95,8 @@ private:
     wxIPV4address m_address;
     LineFramer m_framer;
     ViewTextToAppend m_viewText;
-    ViewLimits m_viewLimits = kViewLimits;
+    ViewLimits m_alarmViewLimits = kAlarmViewLimits;
+    ViewLimits m_logViewLimits = kLogViewLimits;
     ViewFill m_logFill;
     ViewFill m_zveiFill;
     ViewFill m_fmsFill;

@@ -18,9 +18,14 @@ struct ViewLimits
 };
 
 // A week at one alarm a second is 604,800 blocks of three lines, 1,814,400
-// lines, on each page; at up to 330 characters a block, 200 million
-// characters. Both stay below the limits, so such a week is never trimmed.
-constexpr ViewLimits kViewLimits = {2000000, 200000000, 1500000, 150000000};
+// lines, on each alarm page; at up to 290 characters a block, 175 million
+// characters. With the server echo on, the Log view gets a week of one line a
+// second, 604,800 lines of up to 190 characters. All stay below the limits,
+// so such a week is never trimmed; the limits hold the memory of all four
+// views below a fixed ceiling, since each line costs the text view about
+// 200 bytes.
+constexpr ViewLimits kAlarmViewLimits = {1900000, 180000000, 1400000, 135000000};
+constexpr ViewLimits kLogViewLimits = {1000000, 120000000, 750000, 90000000};
 
 // What a view holds, as counted by the program while it appends.
 struct ViewFill

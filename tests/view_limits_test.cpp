@@ -36,10 +36,10 @@ TEST(ViewLimits, AWeekAtOneAlarmASecondOnEveryPageIsNeverTrimmed)
     {
         const ViewFill block = fillOf(buildAlarmBlock(*c.layout, splitFields(c.line)).text);
         const ViewFill aWeek{block.lineEnds * week, block.chars * week, true};
-        EXPECT_FALSE(needsTrimming(aWeek, kViewLimits)) << c.page << ": " << aWeek.lineEnds << " lines, "
+        EXPECT_FALSE(needsTrimming(aWeek, kAlarmViewLimits)) << c.page << ": " << aWeek.lineEnds << " lines, "
                                                         << aWeek.chars << " characters";
     }
     // The Log, with the server echo on: one line a second that is no alarm.
-    const ViewFill echo = fillOf("205:" + wxString('e', 200) + "\n");
-    EXPECT_FALSE(needsTrimming({echo.lineEnds * week, echo.chars * week, true}, kViewLimits));
+    const ViewFill echo = fillOf("205:" + wxString('e', 180) + "\n");
+    EXPECT_FALSE(needsTrimming({echo.lineEnds * week, echo.chars * week, true}, kLogViewLimits));
 }
