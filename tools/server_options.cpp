@@ -120,6 +120,15 @@ std::string unknownOptionError(const std::string& arg, int shortOption)
     return "unknown option '" + arg + "'";
 }
 
+// MinGW's getopt_long reports a value given to an option that takes none the
+// same way as a missing one; the value's "=" tells them apart.
+std::string missingOrExtraValueError(const std::string& arg, int code)
+{
+    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos)
+        return "option " + longNameOf(code) + " takes no value";
+    return "option " + longNameOf(code) + " needs a value";
+}
+
 std::string applyValue(int code, const std::string& value, ServerOptions& options)
 {
     switch (code)
@@ -171,7 +180,7 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& opt
         if (code == '?')
             error = unknownOptionError(storage[static_cast<size_t>(optind - 1)], optopt);
         else if (code == ':')
-            error = "option " + longNameOf(optopt) + " needs a value";
+            error = missingOrExtraValueError(storage[static_cast<size_t>(optind - 1)], optopt);
         else if (code == kHelp)
             options.help = true;
         else if (code == kVersion)
