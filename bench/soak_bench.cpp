@@ -218,7 +218,9 @@ int SoakApp::OnRun()
     timer.Stop();
     ceilingKb = std::max(ceilingKb, residentKilobytes());
     const bool finished = lastLineShown(window);
-    closeAndWaitForDestruction(window);
+    const Clock::time_point closing = Clock::now();
+    const bool closed = closeAndWaitForDestruction(window);
+    const double closeSeconds = std::chrono::duration<double>(Clock::now() - closing).count();
     dialogs.Unregister();
 
     const std::vector<Clock::time_point> times = server.blockTimes();
@@ -234,6 +236,7 @@ int SoakApp::OnRun()
     std::printf("| pace, second block of 100,000 lines | %.0f lines/s |\n", early);
     std::printf("| pace, last block of 100,000 lines | %.0f lines/s |\n", late);
     std::printf("| last / second | %.2f |\n", late / early);
+    std::printf("| closing the full window | %s after %.2f s |\n", closed ? "destroyed" : "NOT destroyed", closeSeconds);
     return finished ? 0 : 1;
 }
 
