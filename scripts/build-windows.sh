@@ -156,12 +156,7 @@ echo "wxMSW: $wx_prefix"
 [ "${1:-}" = --wx-only ] && exit 0
 
 bash scripts/install-deps.sh cmake ninja-build libasio-dev librsvg2-bin icoutils nsis
-cmake -S . -B "$build_dir" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  -DPELVARO_WXMSW_PREFIX="$wx_prefix" \
-  -DPELVARO_BUILD_TESTS=OFF -DPELVARO_BUILD_BENCH=OFF
+PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows -B "$build_dir"
 cmake --build "$build_dir" -j "$jobs"
 for exe in pelvaro.exe brenvad-testserver.exe; do
   check_imports "$build_dir/$exe"

@@ -17,7 +17,7 @@ else
 fi
 as_root=()
 [ "$(id -u)" -ne 0 ] && as_root=(sudo)
-bash scripts/install-deps.sh xvfb xauth x11-utils xdotool lintian devscripts
+bash scripts/install-deps.sh xvfb xauth x11-utils xdotool lintian devscripts man-db
 
 fail() {
   echo "package check: $*" >&2
@@ -28,7 +28,7 @@ echo "== lintian"
 report=$(lintian -EvIL +pedantic --fail-on error,warning "$deb") || { echo "$report"; fail "lintian reports errors or warnings"; }
 echo "$report"
 notes=$(sed -n '/^## Packaging notes$/,/^## /p' README.md)
-for tag in $(sed -nE 's/^[IP]: [^ ]+ ([^ ]+).*/\1/p' <<<"$report" | sort -u); do
+for tag in $(sed -nE 's/^[IPX]: [^ ]+ ([^ ]+).*/\1/p' <<<"$report" | sort -u); do
   grep -qF "\`$tag\`" <<<"$notes" || fail "lintian's $tag is neither fixed nor explained in the README's packaging notes"
 done
 
@@ -44,18 +44,27 @@ for wanted in /usr/bin/pelvaro /usr/bin/brenvad-testserver /usr/share/applicatio
   grep -qx "$wanted" <<<"$files" || fail "missing from the package: $wanted"
 done
 
+man pelvaro | grep -q "^PELVARO(1)" || fail "man pelvaro shows no page"
+man brenvad-testserver | grep -q "^BRENVAD-TESTSERVER(1)" || fail "man brenvad-testserver shows no page"
+
 echo "== hardening"
 # hardening-check sees fortification only in a call whose buffer size is
-# checked at run time. Every fortifiable call in these programs has its size
-# fixed at compile time or on the heap, where nothing can be checked, so its
-# fortify line cannot pass; the compile flags show fortification instead.
-# Debian 12's flags bring no control-flow protection.
-hardening-check --nofortify --nocfprotection /usr/bin/pelvaro /usr/bin/brenvad-testserver
-if [ -n "$built_here" ]; then
+# checked at run time. A program whose fortifiable calls all have sizes fixed
+# at compile time, or buffers on the heap where nothing can be checked, fails
+# that line however it was built; for such a program the compile flags of the
+# build show fortification instead. Debian 12's flags bring no control-flow
+# protection.
+for program in /usr/bin/pelvaro /usr/bin/brenvad-testserver; do
+  report=$(hardening-check --nocfprotection "$program") && { echo "$report"; continue; }
+  echo "$report"
+  failing=$(grep '^ ' <<<"$report" | grep -vE ': (yes|unknown)|\(ignored\)$' || true)
+  [ "$failing" = " Fortify Source functions: no, only unprotected functions found!" ] || fail "$program lacks hardening"
+  [ -n "$built_here" ] || fail "$program: fortification not shown, and this check did not build it"
   for flags in "$built_here"/CMakeFiles/*.dir/flags.make; do
-    grep -q -- '-D_FORTIFY_SOURCE=2' "$flags" || fail "not fortified: $flags"
+    grep -q -- '-D_FORTIFY_SOURCE=2' "$flags" || fail "built without fortification: $flags"
   done
-fi
+  echo "$program: every object was compiled with -D_FORTIFY_SOURCE=2"
+done
 
 echo "== version"
 version=$(dpkg-deb -f "$deb" Version)

@@ -6,13 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/build.sh
-build_dir=${PELVARO_BUILD_DIR:-build}
-
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: Pelvaro is a desktop program. Start it from a desktop session." >&2
   exit 1
 fi
+
+bash scripts/build.sh
+build_dir=${PELVARO_BUILD_DIR:-build}
 
 exec 3< <(exec "$build_dir/brenvad-testserver" --port 9333 "$@" 2>&1)
 server=$!

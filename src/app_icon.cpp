@@ -7,17 +7,19 @@
 
 wxIconBundle pelvaroIcons()
 {
-    wxIconBundle icons;
-    // A toolkit built without PNG support (the Windows build is) leaves the
-    // bundle empty; the window then shows the icon of the program's resources.
-#if wxUSE_LIBPNG
+#ifdef __WXMSW__
+    // A Windows program carries its icon in its resources (pelvaro.rc), in
+    // every size Windows asks for; that toolkit build reads no PNG.
+    return wxIconBundle("pelvaro", nullptr);
+#else
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
+    wxIconBundle icons;
     for (size_t i = 0; i < kPelvaroIconPngCount; ++i)
     {
         wxMemoryInputStream png(kPelvaroIconPngs[i].data, kPelvaroIconPngs[i].size);
         icons.AddIcon(png, wxBITMAP_TYPE_PNG);
     }
-#endif
     return icons;
+#endif
 }

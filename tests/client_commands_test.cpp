@@ -2,19 +2,29 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+// Commands leave in the platform's native line end; their echo ends in LF.
+#ifdef __WINDOWS__
+const std::string kWireLineEnd = "\r\n";
+#else
+const std::string kWireLineEnd = "\n";
+#endif
+}  // namespace
+
 TEST(ClientCommands, PlainCommandsAreTheirCodeAndALineEnd)
 {
-    const std::pair<PlainCommand, const char*> cases[] = {
-        {PlainCommand::Inquiry, "210\n"},
-        {PlainCommand::ChannelInfo, "203\n"},
-        {PlainCommand::Keepalive, "202\n"},
-        {PlainCommand::Logoff, "299\n"},
+    const std::pair<PlainCommand, std::string> cases[] = {
+        {PlainCommand::Inquiry, "210"},
+        {PlainCommand::ChannelInfo, "203"},
+        {PlainCommand::Keepalive, "202"},
+        {PlainCommand::Logoff, "299"},
     };
-    for (const auto& [command, text] : cases)
+    for (const auto& [command, code] : cases)
     {
         const Command built = buildPlainCommand(command);
-        EXPECT_EQ(built.wire, text);
-        EXPECT_EQ(built.echo, text);
+        EXPECT_EQ(built.wire, code + kWireLineEnd);
+        EXPECT_EQ(built.echo, code + "\n");
     }
 }
 
@@ -24,7 +34,7 @@ struct LoginCase
 {
     wxString user;
     wxString password;
-    const char* wire;
+    std::string wire;  // without its line end
     const char* echo;
 };
 }  // namespace
@@ -32,18 +42,18 @@ struct LoginCase
 TEST(ClientCommands, LoginSendsHexAndEchoesAMaskedPassword)
 {
     const LoginCase cases[] = {
-        {"", "", "220::\n", "220::********\n"},
-        {"a", "b", "220:61:62\n", "220:61:********\n"},
-        {"u:v", "pass word that is long", "220:753a76:7061737320776f72642074686174206973206c6f6e67\n",
+        {"", "", "220::", "220::********\n"},
+        {"a", "b", "220:61:62", "220:61:********\n"},
+        {"u:v", "pass word that is long", "220:753a76:7061737320776f72642074686174206973206c6f6e67",
          "220:753a76:********\n"},
-        {wxString::FromUTF8("\xc3\xa4"), wxString::FromUTF8("\xc3\xbf"), "220:e4:ff\n", "220:e4:********\n"},
+        {wxString::FromUTF8("\xc3\xa4"), wxString::FromUTF8("\xc3\xbf"), "220:e4:ff", "220:e4:********\n"},
     };
     for (const LoginCase& c : cases)
     {
         Command command;
         wxString refusal;
         ASSERT_TRUE(buildLoginCommand(c.user, c.password, command, refusal));
-        EXPECT_EQ(command.wire, c.wire);
+        EXPECT_EQ(command.wire, c.wire + kWireLineEnd);
         EXPECT_EQ(command.echo, c.echo);
         EXPECT_EQ(refusal, "");
     }

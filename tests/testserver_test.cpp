@@ -137,6 +137,11 @@ TEST(Scenario, IndentedCommentsAreSkippedAndAnInlineHashIsText)
 
 TEST(Scenario, LoadingNamesTheFileAndWhatIsWrong)
 {
+#ifdef _WIN32
+    const std::string kBelowAFileError = "No such file";  // Windows has no "not a directory" for it
+#else
+    const std::string kBelowAFileError = "Not a directory";
+#endif
     const std::string directory = ::testing::TempDir();
     const std::string stem = directory + "/pelvaro-" + std::to_string(::getpid());
     const std::string good = stem + "-good-scenario.txt";
@@ -151,7 +156,7 @@ TEST(Scenario, LoadingNamesTheFileAndWhatIsWrong)
     const std::pair<std::string, std::string> cases[] = {
         {directory, "cannot read script '" + directory + "': it is a directory"},
         {stem + "-missing", "cannot read script '" + stem + "-missing': No such file"},
-        {good + "/below-a-file", "cannot read script '" + good + "/below-a-file': Not a directory"},
+        {good + "/below-a-file", "cannot read script '" + good + "/below-a-file': " + kBelowAFileError},
         {bad, "script '" + bad + "', line 2: unknown step 'shout'"},
     };
     for (const auto& [path, message] : cases)

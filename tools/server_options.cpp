@@ -120,6 +120,15 @@ std::string unknownOptionError(const std::string& arg, int shortOption)
     return "unknown option '" + arg + "'";
 }
 
+// MinGW's getopt_long reports a value given to an option that takes none the
+// same way as a missing one; the value's "=" tells them apart.
+std::string missingOrExtraValueError(const std::string& arg, int code)
+{
+    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos)
+        return "option " + longNameOf(code) + " takes no value";
+    return "option " + longNameOf(code) + " needs a value";
+}
+
 std::string applyValue(int code, const std::string& value, ServerOptions& options)
 {
     switch (code)
@@ -128,15 +137,20 @@ std::string applyValue(int code, const std::string& value, ServerOptions& option
         options.host = value;
         return value.empty() ? "the host must not be empty" : "";
     case kPort:
-        return parsePort(value, options.port) ? ""
-                                              : "bad port '" + value + "': give a number from 0 (any free port) to 65535";
+        if (!parsePort(value, options.port))
+            return "bad port '" + value + "': give a number from 0 (any free port) to 65535";
+        return "";
     case kInterval:
-        return parseSeconds(value, options.intervalSeconds) ? "" : "bad interval '" + value + "': give seconds from 0.001 to 86400";
+        if (!parseSeconds(value, options.intervalSeconds))
+            return "bad interval '" + value + "': give seconds from 0.001 to 86400";
+        return "";
     case kScript:
         options.scriptPath = value;
         return value.empty() ? "the script name must not be empty" : "";
     case kBurst:
-        return parseCount(value, options.burstLines) ? "" : "bad burst size '" + value + "': give a whole number from 1";
+        if (!parseCount(value, options.burstLines))
+            return "bad burst size '" + value + "': give a whole number from 1";
+        return "";
     case kUser:
         options.user = value;
         return "";
@@ -166,7 +180,7 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& opt
         if (code == '?')
             error = unknownOptionError(storage[static_cast<size_t>(optind - 1)], optopt);
         else if (code == ':')
-            error = "option " + longNameOf(optopt) + " needs a value";
+            error = missingOrExtraValueError(storage[static_cast<size_t>(optind - 1)], optopt);
         else if (code == kHelp)
             options.help = true;
         else if (code == kVersion)

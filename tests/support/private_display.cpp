@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -29,6 +30,17 @@ std::string readDisplayNumber(int fd)
         number += byte;
     }
 }
+
+std::string contentsOf(std::FILE* file)
+{
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, count);
+    return text;
+}
 }  // namespace
 
 PrivateDisplay::PrivateDisplay()
@@ -36,6 +48,11 @@ PrivateDisplay::PrivateDisplay()
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         throw std::runtime_error("private display: pipe failed");
+    // While it looks for a free display Xvfb reports every one that is taken;
+    // what it says is shown only if it does not come up.
+    std::FILE* const output = std::tmpfile();
+    if (!output)
+        throw std::runtime_error("private display: no file for the server's output");
     std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp",
                                      "-screen", "0", "1280x1024x24"};
     std::vector<char*> pointers;
@@ -51,6 +68,8 @@ PrivateDisplay::PrivateDisplay()
         if (::getppid() != parent)
             std::_Exit(127);
         ::fcntl(pipeEnds[1], F_SETFD, 0);
+        ::dup2(::fileno(output), STDOUT_FILENO);
+        ::dup2(::fileno(output), STDERR_FILENO);
         ::execvp(pointers[0], pointers.data());
         std::_Exit(127);
     }
@@ -61,8 +80,11 @@ PrivateDisplay::PrivateDisplay()
     {
         if (m_pid > 0)
             ::waitpid(m_pid, nullptr, 0);
-        throw std::runtime_error("cannot start an X server of our own: is Xvfb (package xvfb) installed?");
+        const std::string said = contentsOf(output);
+        std::fclose(output);
+        throw std::runtime_error("cannot start an X server of our own (is the package xvfb installed?): " + said);
     }
+    std::fclose(output);
     m_name = ":" + number;
     ::setenv("DISPLAY", m_name.c_str(), 1);
     // The server asks for no cookie; one for another server must not be offered.

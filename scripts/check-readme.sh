@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Keeps the README's commands from going stale unseen. Every command the
+# README shows stands in a ```sh block, and the list below says where each
+# one runs: here, or in a line of a script that .ci/run runs. The check fails
+# on a README command the list lacks, on a listed command the README no
+# longer shows and on a listed line its script no longer holds; then it runs
+# the commands that nothing else runs, as the README writes them (sudo left
+# out when run as root).
+#   bash scripts/check-readme.sh      (as root or through sudo; after scripts/test.sh)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# README command ==> "here", or "FILE: TEXT" for a line of FILE that holds TEXT.
+# The Windows check runs the programs the README starts from build-windows/
+# as the installer put them.
+exercised=$(cat <<'EOF'
+bash scripts/run.sh ==> here
+bash scripts/test.sh ==> .ci/run: bash scripts/test.sh
+PELVARO_QUICK=1 bash scripts/test.sh ==> here
+bash scripts/run.sh --port 9444 --interval 0.5 ==> here
+bash scripts/build-windows.sh ==> .ci/run: bash scripts/build-windows.sh
+wine build-windows/brenvad-testserver.exe & ==> scripts/check-windows.sh: wine "$install_dir/brenvad-testserver.exe"
+wine build-windows/pelvaro.exe ==> scripts/check-windows.sh: wine "$install_dir/pelvaro.exe"
+bash scripts/check-windows.sh ==> .ci/run: bash scripts/check-windows.sh
+bash scripts/screenshot.sh ==> here
+bash scripts/fuzz.sh 600 ==> scripts/test.sh: bash scripts/fuzz.sh "${PELVARO_FUZZ_SECONDS:-15}"
+bash bench/run.sh ==> here
+bash scripts/package.sh ==> scripts/check-package.sh: deb=$(bash scripts/package.sh | tail -n 1)
+sudo apt-get install ./build-package/pelvaro_*.deb ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$(realpath "$deb")"
+man pelvaro ==> scripts/check-package.sh: man pelvaro |
+man brenvad-testserver ==> scripts/check-package.sh: man brenvad-testserver |
+sudo apt-get purge pelvaro ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y pelvaro
+bash scripts/check-package.sh ==> .ci/run: bash scripts/check-package.sh
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DPELVARO_BUILD_TESTS=OFF ==> here
+cmake --build build-release -j "$(nproc)" ==> here
+sudo cmake --install build-release ==> here
+sudo xargs -d '\n' rm -f -- < build-release/install_manifest.txt ==> here
+cmake -S . -B build && cmake --build build -j "$(nproc)" ==> here
+ctest --test-dir build --output-on-failure -j "$(nproc)" ==> here
+cmake --preset default && cmake --build --preset default && ctest --preset default ==> here
+sudo apt-get install --no-upgrade cmake make g++ pkg-config libwxgtk3.2-dev libasio-dev librsvg2-bin dpkg-dev libgtest-dev libglib2.0-dev xvfb desktop-file-utils appstream ==> here
+EOF
+)
+
+fail() {
+  echo "README check: $*" >&2
+  exit 1
+}
+
+shown=$(awk '/^```sh$/ { inside = 1; next } /^```/ { inside = 0; next } inside && NF' README.md)
+listed=$(sed 's/ ==> .*//' <<<"$exercised")
+while IFS= read -r command; do
+  grep -qxF -- "$command" <<<"$listed" || fail "the README shows '$command', which nothing here runs; list it"
+done <<<"$shown"
+while IFS= read -r command; do
+  grep -qxF -- "$command" <<<"$shown" || fail "'$command' is listed, but the README no longer shows it"
+done <<<"$listed"
+# A command in the running text must be one of the blocks' too.
+prose=$(awk '/^```/ { inside = !inside; next } !inside' README.md | grep -oE '`(bash|sudo|man) [^`]*`' | tr -d '`' || true)
+while IFS= read -r command; do
+  [ -z "$command" ] || grep -qxF -- "$command" <<<"$shown" || fail "the text names '$command', which no block shows"
+done <<<"$prose"
+while IFS= read -r entry; do
+  where=${entry#* ==> }
+  [ "$where" = here ] && continue
+  file=${where%%: *} text=${where#*: }
+  sed 's/^[[:space:]]*//' "$file" | grep -v '^#' | grep -qF -- "$text" || fail "$file no longer runs '$text'"
+done <<<"$exercised"
+echo "every README command is run here or by .ci/run"
+
+as_written() {
+  local command=$1
+  [ "$(id -u)" -eq 0 ] && command=${command#sudo }
+  echo "== $command"
+  bash -c "$command" </dev/null
+}
+
+# Starts scripts/run.sh as COMMAND on an X server of its own, waits for
+# Pelvaro's first prompt, stops it all, and checks that it named ADDRESS and PORT.
+check_run() {
+  local command=$1 port=$2 log
+  log=$(mktemp)
+  echo "== $command"
+  xvfb-run -a bash -c '
+    setsid bash -c "$1" >"$2" 2>&1 </dev/null &
+    leader=$!
+    deadline=$((SECONDS + 600))
+    until xdotool search --onlyvisible --name "^Connect \.\.\.$" >/dev/null 2>&1; do
+      if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$leader" 2>/dev/null; then
+        kill -- -"$leader" 2>/dev/null
+        exit 1
+      fi
+      sleep 0.2
+    done
+    kill -- -"$leader"
+    wait "$leader" || true
+  ' _ "$command" "$log" </dev/null || { cat "$log" >&2; fail "'$command' did not bring up Pelvaro's prompt"; }
+  grep -q "listening on 127.0.0.1:$port " "$log" || { cat "$log" >&2; fail "'$command' started no server on $port"; }
+  grep -qF "enter 127.0.0.1 and $port." "$log" || { cat "$log" >&2; fail "'$command' did not say which port to enter"; }
+  rm -f "$log"
+}
+
+bash scripts/install-deps.sh xvfb xauth xdotool file
+export NO_AT_BRIDGE=1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+while IFS= read -r entry; do
+  command=${entry%% ==> *}
+  [ "${entry#* ==> }" = here ] || continue
+  case $command in
+    "bash scripts/run.sh"*)
+      port=9333
+      [[ $command =~ --port\ ([0-9]+) ]] && port=${BASH_REMATCH[1]}
+      check_run "$command" "$port"
+      ;;
+    "bash scripts/screenshot.sh")
+      # Into a scratch file, so that the README's picture stays as committed.
+      as_written "$command $work/screenshot.png"
+      file "$work/screenshot.png" | grep -q "PNG image data" || fail "'$command' took no picture"
+      ;;
+    "sudo cmake --install build-release")
+      as_written "$command"
+      installed=$(cat build-release/install_manifest.txt)
+      grep -q '/bin/pelvaro$' <<<"$installed" || fail "'$command' installed no pelvaro"
+      while IFS= read -r path; do
+        [ -f "$path" ] || fail "'$command' lists $path, which is not there"
+      done <<<"$installed"
+      ;;
+    "sudo xargs"*install_manifest.txt)
+      as_written "$command"
+      while IFS= read -r path; do
+        [ ! -e "$path" ] || fail "'$command' left $path"
+      done <<<"$installed"
+      ;;
+    *)
+      as_written "$command"
+      ;;
+  esac
+done <<<"$exercised"
+echo "README check passed"
