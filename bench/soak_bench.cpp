@@ -163,10 +163,10 @@ bool lastLineShown(FrontendProbe* window)
     return window->m_logText->GetLineText(line).Contains("soak-ende");
 }
 
-double linesPerSecond(const std::vector<Clock::time_point>& times, size_t block)
+double linesPerSecond(const std::vector<Clock::time_point>& times, size_t block, size_t count = 1)
 {
-    const double seconds = std::chrono::duration<double>(times[block + 1] - times[block]).count();
-    return kBlock / seconds;
+    const double seconds = std::chrono::duration<double>(times[block + count] - times[block]).count();
+    return count * kBlock / seconds;
 }
 }  // namespace
 
@@ -218,7 +218,9 @@ int SoakApp::OnRun()
     timer.Stop();
     ceilingKb = std::max(ceilingKb, residentKilobytes());
     const bool finished = lastLineShown(window);
-    closeAndWaitForDestruction(window);
+    const Clock::time_point closing = Clock::now();
+    const bool closed = closeAndWaitForDestruction(window);
+    const double closeSeconds = std::chrono::duration<double>(Clock::now() - closing).count();
     dialogs.Unregister();
 
     const std::vector<Clock::time_point> times = server.blockTimes();
@@ -234,6 +236,15 @@ int SoakApp::OnRun()
     std::printf("| pace, second block of 100,000 lines | %.0f lines/s |\n", early);
     std::printf("| pace, last block of 100,000 lines | %.0f lines/s |\n", late);
     std::printf("| last / second | %.2f |\n", late / early);
+    // Single blocks alternate between faster and slower ones; five together
+    // show the trend.
+    const size_t span = std::min<size_t>(5, (blocks - 1) / 2);
+    const double earlySpan = linesPerSecond(times, 1, span);
+    const double lateSpan = linesPerSecond(times, blocks - span, span);
+    std::printf("| pace, blocks 2 to %zu | %.0f lines/s |\n", span + 1, earlySpan);
+    std::printf("| pace, last %zu blocks | %.0f lines/s |\n", span, lateSpan);
+    std::printf("| last %zu / early %zu | %.2f |\n", span, span, lateSpan / earlySpan);
+    std::printf("| closing the full window | %s after %.2f s |\n", closed ? "destroyed" : "NOT destroyed", closeSeconds);
     return finished ? 0 : 1;
 }
 

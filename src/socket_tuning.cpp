@@ -5,6 +5,21 @@
 #ifdef __WINDOWS__
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <mstcpip.h>
+// MinGW's headers lack these; the values are those of the Windows SDK's
+// ws2ipdef.h. Windows versions that do not know an option refuse it.
+#ifndef TCP_KEEPIDLE
+#define TCP_KEEPIDLE 3
+#endif
+#ifndef TCP_MAXRT
+#define TCP_MAXRT 5
+#endif
+#ifndef TCP_KEEPCNT
+#define TCP_KEEPCNT 16
+#endif
+#ifndef TCP_KEEPINTVL
+#define TCP_KEEPINTVL 17
+#endif
 #else
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -23,34 +38,47 @@ void setIntOption(wxSocketBase& socket, int level, int name, int value)
 }
 }  // namespace
 
+#ifdef __WINDOWS__
+namespace
+{
+// Every Windows takes keepalive timers through SIO_KEEPALIVE_VALS but sends
+// ten probes, so the interval there is set short enough for ten to fit; where
+// Windows takes the probe count and interval per socket (Windows 10 1703 and
+// 1709 on), they are then set as on Linux.
+void setKeepaliveTimers(wxSocketBase& socket)
+{
+    const int kFixedProbes = 10;
+    tcp_keepalive timers{};
+    timers.onoff = 1;
+    timers.keepalivetime = kKeepaliveIdleSeconds * 1000;
+    timers.keepaliveinterval = kKeepaliveProbes * kKeepaliveIntervalSeconds * 1000 / kFixedProbes;
+    DWORD returned = 0;
+    WSAIoctl(socket.GetSocket(), SIO_KEEPALIVE_VALS, &timers, sizeof timers, NULL, 0, &returned, NULL, NULL);
+    setIntOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, kKeepaliveIdleSeconds);
+    setIntOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, kKeepaliveIntervalSeconds);
+    setIntOption(socket, IPPROTO_TCP, TCP_KEEPCNT, kKeepaliveProbes);
+    // Windows bounds retransmissions with TCP_MAXRT, in seconds, where Linux
+    // has TCP_USER_TIMEOUT in milliseconds.
+    setIntOption(socket, IPPROTO_TCP, TCP_MAXRT, kUnacknowledgedLimitMs / 1000);
+}
+}  // namespace
+#else
+namespace
+{
+void setKeepaliveTimers(wxSocketBase& socket)
+{
+    setIntOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, kKeepaliveIdleSeconds);
+    setIntOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, kKeepaliveIntervalSeconds);
+    setIntOption(socket, IPPROTO_TCP, TCP_KEEPCNT, kKeepaliveProbes);
+    setIntOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, kUnacknowledgedLimitMs);
+}
+}  // namespace
+#endif
+
 void enableDeadServerDetection(wxSocketBase& socket)
 {
     setIntOption(socket, SOL_SOCKET, SO_KEEPALIVE, 1);
-#ifdef __WINDOWS__
-    // Windows 10 1709 and later take the keepalive timers per socket through
-    // setsockopt, in seconds (older ones ignore them and keep their two-hour
-    // default). TCP_MAXRT bounds the retransmissions in seconds, where Linux
-    // has TCP_USER_TIMEOUT in milliseconds.
-#ifdef TCP_KEEPIDLE
-    setIntOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, kKeepaliveIdleSeconds);
-#endif
-#ifdef TCP_KEEPINTVL
-    setIntOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, kKeepaliveIntervalSeconds);
-#endif
-#ifdef TCP_KEEPCNT
-    setIntOption(socket, IPPROTO_TCP, TCP_KEEPCNT, kKeepaliveProbes);
-#endif
-#ifdef TCP_MAXRT
-    setIntOption(socket, IPPROTO_TCP, TCP_MAXRT, kUnacknowledgedLimitMs / 1000);
-#endif
-#else
-    setIntOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, kKeepaliveIdleSeconds);
-    setIntOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, kKeepaliveIntervalSeconds);
-    setIntOption(socket, IPPROTO_TCP, TCP_KEEPCNT, kKeepaliveProbes);
-#endif
-#ifdef TCP_USER_TIMEOUT
-    setIntOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, kUnacknowledgedLimitMs);
-#endif
+    setKeepaliveTimers(socket);
 }
 
 bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes)
