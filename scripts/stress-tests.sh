@@ -34,7 +34,8 @@ for ((run = 1; run <= runs; run++)); do
   else
     failed_runs=$((failed_runs + 1))
     echo "run $run of $runs$busy: FAILED"
-    grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(Failed|Timeout|Exception|Not Run)' "$log" | sed 's/^/  /' || true
+    sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' |
+      sed -E 's/^[[:space:]]*[0-9]+ - //' | tee -a "$logs/failed-tests.txt" | sed 's/^/  /' || true
     echo "  whole output: $log"
   fi
   if [ -n "$load" ]; then
@@ -44,4 +45,8 @@ for ((run = 1; run <= runs; run++)); do
   fi
 done
 echo "$failed_runs of $runs runs failed, in $((SECONDS - started)) s"
+if [ -s "$logs/failed-tests.txt" ]; then
+  echo "failures by test:"
+  sort "$logs/failed-tests.txt" | uniq -c | sort -rn
+fi
 [ "$failed_runs" -eq 0 ]

@@ -393,8 +393,14 @@ void frontend::flushOutput()
             break;
         m_unsentCommandBytes.erase(0, written);
     }
-    if (m_connected)
-        m_unacknowledgedKnown = countUnacknowledgedBytes(*m_socket, m_unacknowledgedBytes);
+    // Once the socket is being closed the system can no longer say; the last
+    // answer stands.
+    size_t unacknowledged = 0;
+    if (m_connected && countUnacknowledgedBytes(*m_socket, unacknowledged))
+    {
+        m_unacknowledgedBytes = unacknowledged;
+        m_unacknowledgedKnown = true;
+    }
     if (m_unsentCommandBytes.empty() && m_unacknowledgedBytes == 0)
         m_outputRetry.Stop();
     else if (!m_outputRetry.IsRunning())

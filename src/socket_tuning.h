@@ -22,5 +22,6 @@ constexpr int kConnectTimeoutMs = 30000;
 void enableDeadServerDetection(wxSocketBase& socket);
 
 // The bytes the system holds for sending that the server has not acknowledged,
-// on a socket that is still open. False where the platform cannot tell.
+// on a socket that is still open. False where the platform cannot tell, or
+// the socket is already closed.
 bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes);

@@ -4,8 +4,6 @@
 
 #include "window_fixture.h"
 
-#include "hex_codec.h"
-
 #include <wx/regex.h>
 
 namespace
@@ -32,9 +30,7 @@ TEST_F(LostCommandsTest, ResetCountsWhatTheSystemStillHeld)
     window->m_showClientCheck->SetValue(false);
     const std::string user(60000, 'u');
     window->m_userText->ChangeValue(user);
-    std::string hex;
-    convertStringToHex(user, hex);
-    const size_t loginBytes = ("220:" + hex + ":\n").size();
+    const size_t loginBytes = ("220:" + hexOf(user) + ":\n").size();
 
     const size_t logins = 4;
     const size_t keepalives = 2000;

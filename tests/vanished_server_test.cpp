@@ -77,7 +77,7 @@ TEST_F(VanishedServerTest, AddressThatNeverAnswersIsReportedWithinTheConnectTime
     if (!swallow.installed())
         GTEST_SKIP() << swallow.whyNot();
     const Clock::time_point start = Clock::now();
-    open("127.0.0.1", wxString::Format("%u", server.port()));
+    openAt(server.port());
     expectReportedWithin(std::chrono::seconds(45), start, kLostNote);
     EXPECT_FALSE(window->isConnected());
     EXPECT_FALSE(server.clientConnected());
