@@ -18,6 +18,11 @@ struct Piece
     size_t chunk = 0;   // 0: in one send
     int gapMs = 0;      // between chunks
     int pauseMs = 0;    // after the piece
+    // If not empty, what the Log holds once the client has read the piece;
+    // the next piece, or the ending, waits for it. So a piece is sure to
+    // arrive on its own, and a reset, which throws away what the client has
+    // not read yet, comes only after it.
+    wxString logOnceRead = "";
 };
 
 struct HostileCase
@@ -26,10 +31,6 @@ struct HostileCase
     std::vector<Piece> pieces;
     Ending ending;
     wxString zvei, fms, pocsag, log;  // what the views hold afterwards
-    // A reset throws away what the client has not read yet. A case that resets
-    // after sending waits until the Log holds this, which the client shows
-    // only once it has read the last piece.
-    wxString logBeforeEnding = "";
 };
 
 const std::string kGoodLine = "320:gut:1:2:3:4f4b\n";
@@ -100,12 +101,12 @@ std::vector<HostileCase> hostileCases()
          "205:lf\n205:crlf\n205:cr\n205:last\n"},
         {"LineEndsSplitAcrossSegments", {{"205:a\r\n205:b\r\n205:c\r205:d\n", 1, 1}}, Ending::StayOpen, "", "", "",
          "205:a\n205:b\n205:c\n205:d\n"},
-        {"CrAtSegmentEndThenLf", {{"205:a\r", 0, 0, 50}, {"\n205:b\n"}}, Ending::StayOpen, "", "", "", "205:a\n205:b\n"},
+        {"CrAtSegmentEndThenLf", {{"205:a\r", 0, 0, 0, "205:a\n"}, {"\n205:b\n"}}, Ending::StayOpen, "", "", "", "205:a\n205:b\n"},
         {"HalfLineThenTheRestLater", {{"300:a:b:c", 0, 0, 100}, {":d:41\n"}}, Ending::StayOpen, zveiBlock("Text: 'A'"), "", "",
          ""},
         {"LineWithoutEndBeforeClose", {{"300:a:b:c:d:42"}}, Ending::Close, zveiBlock("Text: 'B'"), "", "", kLostNote},
-        {"LineWithoutEndBeforeReset", {{"205:vorher\n205:halb"}}, Ending::Reset, "", "", "",
-         "205:vorher\n205:halb\n" + kLostNote, "205:vorher\n"},
+        {"LineWithoutEndBeforeReset", {{"205:vorher\n205:halb", 0, 0, 0, "205:vorher\n"}}, Ending::Reset, "", "", "",
+         "205:vorher\n205:halb\n" + kLostNote},
         {"VeryLongLine", {{"205:" + std::string(hugeLength, 'x') + "\n", 256 * 1024}}, Ending::StayOpen, "", "", "",
          shownRun("205:" + wxString('x', hugeLength)) + "\n"},
         {"VeryLongAlarmText", {{"300:a:b:c:d:" + std::string(2 * 200000, '4') + "\n"}}, Ending::StayOpen,
@@ -178,10 +179,10 @@ TEST_P(HostileServerTest, ClientShowsWhatArrivedAndGoesOn)
     {
         server.send(piece.bytes, piece.chunk, std::chrono::milliseconds(piece.gapMs));
         server.pause(std::chrono::milliseconds(piece.pauseMs));
-    }
-    if (!c.logBeforeEnding.empty())
-    {
-        ASSERT_TRUE(waitUntil([&] { return window->m_logText->GetValue() == c.logBeforeEnding; }));
+        if (!piece.logOnceRead.empty())
+        {
+            ASSERT_TRUE(waitUntil([&] { return window->m_logText->GetValue() == piece.logOnceRead; }));
+        }
     }
     if (c.ending == Ending::Close)
         server.close();
