@@ -59,13 +59,20 @@ ensure_deb_src() {
       sed -n 's/^[ \t]*deb[ \t]\+\(.*\)$/\1/p' /etc/apt/sources.list |
         while read -r rest; do
           set -- $rest
+          signed_by=
           if [[ $1 == \[* ]]; then
-            while [[ $1 != *\] ]]; do shift; done
+            while :; do
+              [[ $1 == *signed-by=* ]] && signed_by=${1#*signed-by=} && signed_by=${signed_by%]}
+              [[ $1 == *\] ]] && break
+              shift
+            done
             shift
           fi
           uri=$1 suite=$2
           shift 2
-          printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n\n' "$uri" "$suite" "$*"
+          printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n' "$uri" "$suite" "$*"
+          [ -z "$signed_by" ] || printf 'Signed-By: %s\n' "$signed_by"
+          echo
         done
     fi
   } | as_root tee "$list" >/dev/null

@@ -6,6 +6,7 @@
 #   - the installed pelvaro.exe starts and shows its first prompt, and the
 #     installed brenvad-testserver.exe serves it once the prompts are answered;
 #   - the uninstaller, run silently, leaves no file, menu entry or registry key.
+# PELVARO_KEEP_PREFIX=1 keeps the Wine prefix in /tmp for a look afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$(realpath "${PELVARO_WINDOWS_BUILD_DIR:-build-windows}")
@@ -59,7 +60,7 @@ timeout 120 wineserver -w
 install_dir="$WINEPREFIX/drive_c/Program Files/Pelvaro"
 menu_dir="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pelvaro"
 for file in "$install_dir/pelvaro.exe" "$install_dir/brenvad-testserver.exe" "$install_dir/Uninstall.exe" \
-            "$menu_dir/Pelvaro.lnk" "$menu_dir/Uninstall.lnk"; do
+            "$menu_dir/Pelvaro.lnk" "$menu_dir/Brenvad test server.lnk" "$menu_dir/Uninstall.lnk"; do
   [ -e "$file" ] || fail "not installed: ${file#$WINEPREFIX/}"
 done
 grep -q 'CurrentVersion\\\\Uninstall\\\\Pelvaro\]' "$WINEPREFIX/system.reg" || fail "no uninstaller registered"

@@ -8,7 +8,6 @@
 
 namespace
 {
-
 const std::string kOneOfEach =
     "300:1200:01:23456:ZVEI:414c41524d\n"
     "310:1201:02:61234:3:2:1:0:4d656c64756e67\n"
