@@ -1,8 +1,11 @@
-// Server lines of any bytes: the fields joined again give the line less its
-// trailing colons, blocks and notes are built without reading outside the
-// fields, and what goes to a view holds no NUL and no overlong paragraph.
+// Server lines of any bytes: the fields are those the tokenizer rules give,
+// joined again they give the line less its trailing colons, blocks and notes
+// are built without reading outside the fields, and what goes to a view holds
+// no NUL and no overlong paragraph.
 
 #include "server_lines.h"
+
+#include <wx/tokenzr.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +16,15 @@ void check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+wxArrayString tokenizerFields(const wxString& line)
+{
+    wxArrayString fields;
+    wxStringTokenizer tokenizer(line, ":", wxTOKEN_DEFAULT);
+    while (tokenizer.HasMoreTokens())
+        fields.Add(tokenizer.GetNextToken());
+    return fields;
 }
 
 void checkDisplayable(const wxString& text)
@@ -35,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, size_t size)
     check(line.length() == bytes.size());
 
     const wxArrayString fields = splitFields(line);
+    check(fields == tokenizerFields(line));
     wxString trimmed = line;
     while (trimmed.EndsWith(":"))
         trimmed.RemoveLast();
