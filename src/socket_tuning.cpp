@@ -88,6 +88,15 @@ bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes)
     int queued = 0;
     if (::ioctl(socket.GetSocket(), SIOCOUTQ, &queued) != 0 || queued < 0)
         return false;
+    // A reset or a timeout empties the queue as it ends the connection, so a
+    // count is only worth anything if the connection still stood after it
+    // was taken.
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(socket.GetSocket(), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return false;
+    if (info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_CLOSE_WAIT)
+        return false;
     bytes = static_cast<std::size_t>(queued);
     return true;
 #else
