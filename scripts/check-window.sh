@@ -7,14 +7,18 @@
 set -euo pipefail
 program=$1 desktop_file=$2
 
+# What the program prints is kept, and shown if the check fails.
+output=$(mktemp)
 fail() {
   echo "window check: $*" >&2
+  echo "output of $program:" >&2
+  cat "$output" >&2
   exit 1
 }
 
-NO_AT_BRIDGE=1 "$program" >/dev/null 2>&1 &
+NO_AT_BRIDGE=1 "$program" >"$output" 2>&1 &
 app=$!
-trap 'kill "$app" 2>/dev/null || true' EXIT
+trap 'kill "$app" 2>/dev/null || true; rm -f "$output"' EXIT
 
 # Each prompt is answered with its default; the window opens after the second.
 main=
