@@ -8,6 +8,7 @@
 #include "demo_events.h"
 #include "gtk_complaints.h"
 #include "private_display.h"
+#include "resident_memory.h"
 #include "server_lines.h"
 #include "testserver_process.h"
 #include "window_probe.h"
@@ -212,19 +213,6 @@ std::unique_ptr<TestServerProcess> startBurstServer(long lines)
     if (!runLoopUntil([&] { return server->port() != 0; }, std::chrono::seconds(10)))
         throw std::runtime_error("the test server did not start: " + server->output());
     return server;
-}
-
-long residentKilobytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 double threadCpuMilliseconds()

@@ -7,6 +7,7 @@
 
 #include "demo_events.h"
 #include "private_display.h"
+#include "resident_memory.h"
 #include "window_probe.h"
 
 #include <arpa/inet.h>
@@ -48,19 +49,6 @@ std::string floodLine(size_t index)
     default:
         return "205:status:" + std::to_string(round) + ":bereit\n";
     }
-}
-
-long residentKilobytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Accepts one client and sends it the flood, noting when each block of lines

@@ -3,24 +3,15 @@
 // colons, which the tokenizer takes minutes over.
 
 #include "server_lines.h"
+#include "tokenizer_fields.h"
 #include "wx_printers.h"
 
 #include <gtest/gtest.h>
-#include <wx/tokenzr.h>
 
 #include <algorithm>
 
 namespace
 {
-wxArrayString tokenizerFields(const wxString& line)
-{
-    wxArrayString fields;
-    wxStringTokenizer tokenizer(line, ":", wxTOKEN_DEFAULT);
-    while (tokenizer.HasMoreTokens())
-        fields.Add(tokenizer.GetNextToken());
-    return fields;
-}
-
 // Every line of up to `maxLength` characters drawn from `alphabet`.
 std::vector<wxString> allLines(const wxString& alphabet, size_t maxLength)
 {

@@ -4,8 +4,7 @@
 // no NUL and no overlong paragraph.
 
 #include "server_lines.h"
-
-#include <wx/tokenzr.h>
+#include "tokenizer_fields.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,15 +15,6 @@ void check(bool condition)
 {
     if (!condition)
         std::abort();
-}
-
-wxArrayString tokenizerFields(const wxString& line)
-{
-    wxArrayString fields;
-    wxStringTokenizer tokenizer(line, ":", wxTOKEN_DEFAULT);
-    while (tokenizer.HasMoreTokens())
-        fields.Add(tokenizer.GetNextToken());
-    return fields;
 }
 
 void checkDisplayable(const wxString& text)
