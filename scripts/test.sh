@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Pelvaro and runs the whole test suite: the plain build, the same
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer, then a short
-# run of each fuzz target.
+# suite cross-built for Windows and run under Wine, the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each
+# fuzz target.
 #   PELVARO_QUICK=1 bash scripts/test.sh   runs the plain build's suite only
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +23,9 @@ echo "== plain build"
 bash scripts/build.sh
 run_suite "${PELVARO_BUILD_DIR:-build}"
 [ -n "${PELVARO_QUICK:-}" ] && exit 0
+
+echo "== Windows, under Wine"
+bash scripts/test-windows.sh
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 PELVARO_BUILD_DIR=build-asan PELVARO_CMAKE_ARGS="-DPELVARO_SANITIZE=ON -DPELVARO_BUILD_BENCH=OFF" bash scripts/build.sh

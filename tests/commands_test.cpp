@@ -1,6 +1,10 @@
 #include "window_fixture.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <sys/socket.h>
+#endif
 
 namespace
 {
@@ -23,8 +27,9 @@ class CommandsTest : public WindowTest
 protected:
     void expectReceived(const std::string& expected)
     {
-        waitUntil([&] { return server.received() == expected; });
-        EXPECT_EQ(server.received(), expected);
+        const std::string wire = onTheWire(expected);
+        waitUntil([&] { return server.received() == wire; });
+        EXPECT_EQ(server.received(), wire);
     }
 };
 
@@ -98,7 +103,7 @@ class StalledServerTest : public CommandsTest
 {
 protected:
     // The login line for `user` and an empty password, as it goes on the wire.
-    static std::string loginLine(const std::string& user) { return "220:" + hexOf(user) + ":\n"; }
+    static std::string loginLine(const std::string& user) { return "220:" + hexOf(user) + ":" + kWireLineEnd; }
 
     void SetUp() override
     {
@@ -125,7 +130,7 @@ TEST_F(StalledServerTest, LineThatDoesNotFitGoesOutWholeBeforeTheNext)
     EXPECT_LT(server.received().size(), user.size()) << "the socket buffers were meant to fill";
 
     server.setReading(true);
-    const std::string expected = loginLine(user) + "210\n";
+    const std::string expected = loginLine(user) + "210" + kWireLineEnd;
     waitUntil([&] { return server.received().size() >= expected.size(); });
     EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
                                                << expected.size() << " bytes";
@@ -154,7 +159,7 @@ TEST_F(StalledServerTest, CommandsBeyondTheBacklogAreRefusedWholeAndSaySo)
     std::string expected;
     for (size_t i = 0; i < accepted; ++i)
         expected += login;
-    expected += "202\n";
+    expected += "202" + kWireLineEnd;
     waitUntil([&] { return server.received().size() >= expected.size(); });
     EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
                                                << expected.size() << " bytes";

@@ -1,13 +1,17 @@
-#include "gtk_complaints.h"
-#include "private_display.h"
-
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+
+#ifndef _WIN32
+#include "gtk_complaints.h"
+#include "private_display.h"
+#endif
 
 namespace
 {
@@ -27,6 +31,11 @@ int main(int argc, char** argv)
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 
+#ifdef _WIN32
+    // Windows has one desktop per session (under Wine, the display Wine was
+    // started on); test processes share it, each with windows of its own.
+    const char* const displayName = "the desktop";
+#else
     // Each test process draws on an X server of its own, which no other
     // process shares or can take from it.
     std::unique_ptr<PrivateDisplay> display;
@@ -41,13 +50,23 @@ int main(int argc, char** argv)
     }
     // What GTK complains about is a fault as well, in the test that made it complain.
     watchGtkComplaints([](const std::string& complaint) { ADD_FAILURE() << complaint; });
+    const char* const displayName = display->name().c_str();
+#endif
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv))
     {
-        std::fprintf(stderr, "cannot start the toolkit on display %s\n", display->name().c_str());
+        std::fprintf(stderr, "cannot start the toolkit on display %s\n", displayName);
         return 1;
     }
     wxSetAssertHandler(failOnAssert);
+    // What the toolkit logs goes with the test's output: a log window would
+    // wait for a click that no test gives.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    // The tests wait by yielding to this one loop. Without a loop of its own
+    // each yield makes a fresh one, and on Windows the socket notifications
+    // that such a loop has set aside go with it.
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
     const int result = RUN_ALL_TESTS();
     wxEntryCleanup();
     return result;

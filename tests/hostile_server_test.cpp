@@ -280,9 +280,9 @@ TEST_F(OperatorTest, ButtonsBeforeTheConnectionIsUpOnlyEcho)
 
     ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
     click(window->m_channelInfoBtn);
-    EXPECT_TRUE(waitUntil([this] { return server.received() == "203\n"; })) << server.received();
+    EXPECT_TRUE(waitUntil([this] { return server.received() == onTheWire("203\n"); })) << server.received();
     runEventsFor(std::chrono::milliseconds(50));
-    EXPECT_EQ(server.received(), "203\n");
+    EXPECT_EQ(server.received(), onTheWire("203\n"));
     EXPECT_EQ(dialogs.messageCount(), 0u);
 }
 
@@ -294,7 +294,7 @@ TEST_F(OperatorTest, LineThatNeverEndsLeavesTheWindowResponsive)
     ASSERT_TRUE(waitUntil([this] { return server.idle(); }));
     click(window->m_keepaliveBtn);
     expectView(window->m_logText, "202\n");
-    EXPECT_TRUE(waitUntil([this] { return server.received() == "202\n"; }));
+    EXPECT_TRUE(waitUntil([this] { return server.received() == onTheWire("202\n"); }));
 
     server.close();
     expectView(window->m_logText, "202\n" + shownRun("205:" + wxString('n', length)) + "\n" + kLostNote);

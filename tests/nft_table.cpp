@@ -1,5 +1,17 @@
 #include "nft_table.h"
 
+#ifdef _WIN32
+
+NftTable::NftTable(std::uint16_t port, const std::vector<std::string>&)
+    : m_name("pelvaro_test_port_" + std::to_string(port)),
+      m_whyNot("nftables is Linux's; Windows has no packet filter a test can set up on loopback")
+{
+}
+
+NftTable::~NftTable() = default;
+
+#else
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,3 +99,5 @@ NftTable::~NftTable()
     if (m_installed)
         runNft("delete table inet " + m_name);
 }
+
+#endif

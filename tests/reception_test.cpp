@@ -3,8 +3,13 @@
 
 #include "server_lines.h"
 
-#include <dlfcn.h>
 #include <wx/weakref.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace
 {
@@ -149,11 +154,16 @@ TEST_F(ReceptionTest, ClosingTheWindowWhileTheLostBoxIsShownEndsCleanly)
     openConnected();
     wxWeakRef<wxWindow> alive(window);
     dialogs.whileMessageShown = [this] {
-        // As the window manager's close button does. GTK is loaded with the toolkit.
+        // As the window manager's close button does.
+#ifdef _WIN32
+        ::SendMessageW(static_cast<HWND>(window->GetHandle()), WM_CLOSE, 0, 0);
+#else
+        // GTK is loaded with the toolkit.
         using CloseFunction = void (*)(void*);
         const auto gtkWindowClose = reinterpret_cast<CloseFunction>(dlsym(RTLD_DEFAULT, "gtk_window_close"));
         ASSERT_NE(gtkWindowClose, nullptr);
         gtkWindowClose(window->GetHandle());
+#endif
         window = nullptr;
         runEventsFor(std::chrono::milliseconds(50));
     };

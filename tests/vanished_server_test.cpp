@@ -92,5 +92,5 @@ TEST_F(VanishedServerTest, SilentHealthyServerStaysConnectedPastTheKeepaliveTime
     server.send("320:spaet:1:2:3:4f4b\n");
     expectView(window->m_pocsagText, "Zeit: spaet, Kanal: 1, RIC: 2, Subadresse: 3\nText: 'OK'\n\n");
     click(window->m_keepaliveBtn);
-    EXPECT_TRUE(waitUntil([this] { return server.received() == "202\n"; }));
+    EXPECT_TRUE(waitUntil([this] { return server.received() == onTheWire("202\n"); }));
 }

@@ -9,6 +9,14 @@ std::string hexOf(const std::string& bytes)
     return hex;
 }
 
+std::string onTheWire(const std::string& lines)
+{
+    std::string wire;
+    for (const char c : lines)
+        wire += c == '\n' ? kWireLineEnd : std::string(1, c);
+    return wire;
+}
+
 void WindowTest::SetUp()
 {
     dialogs.Register();

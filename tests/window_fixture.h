@@ -17,6 +17,15 @@
 // What the Log view shows when the connection fails or ends.
 inline const wxString kLostNote = kConnectionLostNote;
 
+// How command lines end on the wire: the platform's native line end.
+#ifdef _WIN32
+inline const std::string kWireLineEnd = "\r\n";
+#else
+inline const std::string kWireLineEnd = "\n";
+#endif
+// `lines`, ended by "\n" as the Log view shows them, as they go on the wire.
+std::string onTheWire(const std::string& lines);
+
 // `bytes` as the protocol's hex text.
 std::string hexOf(const std::string& bytes);
 

@@ -3,6 +3,8 @@
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 
+#include <iterator>
+
 namespace
 {
 // The icon's dark tile and its red bell, both far from transparent.
@@ -19,8 +21,15 @@ TEST_F(WindowTest, WindowCarriesTheIconAtEverySize)
 {
     open("127.0.0.1", wxString::Format("%u", server.port()));
     const wxIconBundle icons = window->GetIcons();
-    ASSERT_EQ(icons.GetIconCount(), 8u);
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    // The sizes each system asks for: Windows at 100 % to 250 % scaling,
+    // Linux desktops by the icon theme's sizes.
+#ifdef _WIN32
+    const int sizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
+#else
+    const int sizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+#endif
+    ASSERT_EQ(icons.GetIconCount(), std::size(sizes));
+    for (int size : sizes)
     {
         const wxIcon icon = icons.GetIconOfExactSize(wxSize(size, size));
         ASSERT_TRUE(icon.IsOk()) << size;
