@@ -80,7 +80,7 @@ echo "== start"
 # prompt, with nothing to complain about on its way there.
 status=0
 errors=$(mktemp)
-NO_AT_BRIDGE=1 timeout 5 xvfb-run -a /usr/bin/pelvaro 2>"$errors" || status=$?
+NO_AT_BRIDGE=1 timeout 5 bash scripts/with-own-display.sh /usr/bin/pelvaro 2>"$errors" || status=$?
 cat "$errors" >&2
 [ "$status" -eq 124 ] || fail "the installed pelvaro did not stay up (exit $status)"
 # The window's fixed size leaves one check box label too little room; GTK says
@@ -91,7 +91,7 @@ if grep -v -E -e '^$' -e "^\(pelvaro:[0-9]+\): $known\$" "$errors" >/dev/null; t
 fi
 rm -f "$errors"
 # It opens its window with its icon and the window class its desktop entry names.
-xvfb-run -a bash scripts/check-window.sh /usr/bin/pelvaro /usr/share/applications/org.pelvaro.Pelvaro.desktop
+bash scripts/with-own-display.sh bash scripts/check-window.sh /usr/bin/pelvaro /usr/share/applications/org.pelvaro.Pelvaro.desktop
 /usr/bin/brenvad-testserver --help | grep -q "^Usage: brenvad-testserver"
 
 echo "== removal"

@@ -81,7 +81,7 @@ check_run() {
   local command=$1 port=$2 log
   log=$(mktemp)
   echo "== $command"
-  xvfb-run -a bash -c '
+  bash scripts/with-own-display.sh bash -c '
     setsid bash -c "$1" >"$2" 2>&1 </dev/null &
     leader=$!
     deadline=$((SECONDS + 600))

@@ -2,7 +2,7 @@
 # Starts PROGRAM on the current X display, accepts its start-up prompts and
 # checks its main window as a desktop sees it: the window class names the
 # desktop entry DESKTOP_FILE (StartupWMClass), and the icon comes at the sizes
-# panels and task switchers ask for. Run it under xvfb-run.
+# panels and task switchers ask for. Run it on an X server, such as with-own-display.sh gives.
 #   bash scripts/check-window.sh PROGRAM DESKTOP_FILE
 set -euo pipefail
 program=$1 desktop_file=$2

@@ -9,7 +9,7 @@ build_dir=$(realpath "${PELVARO_BUILD_DIR:-build}")
 port=${PELVARO_SCREENSHOT_PORT:-19333}
 out=${1:-docs/screenshot.png}
 
-NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+NO_AT_BRIDGE=1 bash scripts/with-own-display.sh -s "-screen 0 800x600x24" bash -c '
   set -euo pipefail
   build_dir=$1 port=$2 out=$3
   "$build_dir/brenvad-testserver" --port "$port" --script docs/screenshot-scenario.txt >/dev/null &

@@ -38,5 +38,5 @@ run_under_wine='
   ctest --test-dir "$1" --output-on-failure -j "$2" -E "$3"
 '
 open_faults=$(IFS='|'; echo "${open_windows_faults[*]}")
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+bash scripts/with-own-display.sh -s "-screen 0 1280x1024x24" \
   bash -c "$run_under_wine" run_under_wine "$build_dir" "${PELVARO_JOBS:-$(nproc)}" "$open_faults"
