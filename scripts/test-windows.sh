@@ -14,13 +14,12 @@ PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows -B "$build_dir" -DPELVARO
 cmake --build "$build_dir" -j "${PELVARO_JOBS:-$(nproc)}"
 
 # Open faults of the Windows build, which these tests find under Wine: long
-# lines and large views in the Windows text control, and the count of
-# commands lost to a reset. They stay out of the run until they are fixed.
+# lines and large views in the Windows text control. They stay out of the run
+# until they are fixed.
 open_windows_faults=(
   'HostileServerTest\.ClientShowsWhatArrivedAndGoesOn/(VeryLongLine|VeryLongAlarmText|BurstOfTwentyThousandLines|EveryByteInADecodedText|LineOverTheLimitKeepsItsTail|AlarmOverTheLimitIsShownCut|MillionColonsThenOneCharacter) '
   '^OperatorTest\.LineThatNeverEndsLeavesTheWindowResponsive$'
   '^StalledServerTest\.CommandsBeyondTheBacklogAreRefusedWholeAndSaySo$'
-  '^LostCommandsTest\.ResetCountsWhatTheSystemStillHeld$'
 )
 
 work=$(mktemp -d /tmp/pelvaro-wine-tests.XXXXXX)

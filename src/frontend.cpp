@@ -10,6 +10,8 @@
 #include <wx/translation.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
+
 frontend::frontend()
     : Pelvaro(NULL, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, wxSize(408, 300),
               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
@@ -116,6 +118,12 @@ void frontend::OnSocketConnection(wxSocketEvent&)
         return;
     m_connectTimeout.Stop();
     enableDeadServerDetection(*m_socket);
+    size_t unacknowledged = 0;
+    if (!countUnacknowledgedBytes(*m_socket, unacknowledged))
+    {
+        limitSendBuffer(*m_socket, kUncountedSendBuffer);
+        m_largestWrite = kUncountedSendBuffer;
+    }
     m_connected = true;
 }
 
@@ -387,7 +395,7 @@ void frontend::flushOutput()
 {
     while (m_connected && !m_unsentCommandBytes.empty())
     {
-        m_socket->Write(m_unsentCommandBytes.data(), m_unsentCommandBytes.size());
+        m_socket->Write(m_unsentCommandBytes.data(), std::min(m_unsentCommandBytes.size(), m_largestWrite));
         const size_t written = m_socket->LastWriteCount();
         if (written == 0)
             break;

@@ -9,6 +9,7 @@
 #include <wx/socket.h>
 #include <wx/timer.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,10 @@ private:
     // tick old, never less than what was lost.
     size_t m_unacknowledgedBytes = 0;
     bool m_unacknowledgedKnown = false;
+    // Where the system cannot count what it holds, it is handed little at a
+    // time (some systems take a whole write however large), so that what a
+    // dead connection takes along is mostly still counted here.
+    size_t m_largestWrite = std::numeric_limits<size_t>::max();
     // The toolkit's output notification does not reliably follow a write that
     // would block, so bytes held back are retried on a timer.
     wxTimer m_outputRetry;

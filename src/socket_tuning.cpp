@@ -81,6 +81,11 @@ void enableDeadServerDetection(wxSocketBase& socket)
     setKeepaliveTimers(socket);
 }
 
+void limitSendBuffer(wxSocketBase& socket, std::size_t bytes)
+{
+    setIntOption(socket, SOL_SOCKET, SO_SNDBUF, static_cast<int>(bytes));
+}
+
 bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes)
 {
     bytes = 0;

@@ -25,3 +25,11 @@ void enableDeadServerDetection(wxSocketBase& socket);
 // on a socket that is still open. False where the platform cannot tell, or
 // the socket is already closed.
 bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes);
+
+// Where the system cannot say what it holds, it is given no more than this at
+// a time and asked to hold no more: a system that takes megabytes would
+// otherwise leave the program nothing to count when the connection dies.
+constexpr std::size_t kUncountedSendBuffer = 16 * 1024;
+
+// Asks the system to hold at most about `bytes` for sending on `socket`.
+void limitSendBuffer(wxSocketBase& socket, std::size_t bytes);

@@ -1,21 +1,32 @@
-// Commands that die with the connection are counted in full: what the window
-// still held back and what the system had taken but the server never
-// acknowledged.
+// Commands that die with the connection are counted: what the window still
+// held back and, where the system can say, what it had taken but the server
+// never acknowledged.
 
 #include "window_fixture.h"
+
+#include "socket_tuning.h"
 
 #include <wx/regex.h>
 
 namespace
 {
-size_t lostCountIn(const wxString& log)
+struct LostNote
 {
-    wxRegEx note("Pelvaro: ([0-9]+) Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg\\.\n");
-    if (!note.Matches(log))
-        return 0;
-    unsigned long count = 0;
-    note.GetMatch(log, 1).ToULong(&count);
-    return count;
+    bool found = false;
+    bool floorOnly = false;  // "mindestens": the system could not say what it held
+    unsigned long bytes = 0;
+};
+
+LostNote lostNoteIn(const wxString& log)
+{
+    wxRegEx pattern("Pelvaro: (mindestens )?([0-9]+) Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg\\.\n");
+    LostNote note;
+    if (!pattern.Matches(log))
+        return note;
+    note.found = true;
+    note.floorOnly = !pattern.GetMatch(log, 1).empty();
+    pattern.GetMatch(log, 2).ToULong(&note.bytes);
+    return note;
 }
 }  // namespace
 
@@ -44,8 +55,18 @@ TEST_F(LostCommandsTest, ResetCountsWhatTheSystemStillHeld)
 
     server.reset();
     ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
-    const size_t lost = lostCountIn(window->m_logText->GetValue());
+    const wxString log = window->m_logText->GetValue();
+    const LostNote note = lostNoteIn(log);
+    ASSERT_TRUE(note.found) << log;
+    EXPECT_LE(note.bytes, sent);
+#ifdef _WIN32
+    // Windows does not say what it still held; it was handed little at a
+    // time, so what the window held back is a floor that misses little.
+    EXPECT_TRUE(note.floorOnly) << log;
+    EXPECT_GE(note.bytes, sent - 2 * kUncountedSendBuffer - 4 * kServerReceiveBuffer);
+#else
     // The server's system took no more than its small receive buffer.
-    EXPECT_LE(lost, sent);
-    EXPECT_GE(lost, sent - 4 * kServerReceiveBuffer);
+    EXPECT_FALSE(note.floorOnly) << log;
+    EXPECT_GE(note.bytes, sent - 4 * kServerReceiveBuffer);
+#endif
 }
