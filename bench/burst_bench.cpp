@@ -7,15 +7,14 @@
 
 #include "demo_events.h"
 #include "gtk_complaints.h"
+#include "loopback_listener.h"
 #include "private_display.h"
 #include "resident_memory.h"
 #include "server_lines.h"
 #include "testserver_process.h"
 #include "window_probe.h"
 
-#include <arpa/inet.h>
 #include <dlfcn.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -230,17 +229,8 @@ class PacedServer
 public:
     PacedServer(int lines, std::chrono::milliseconds gap) : m_sentAt(static_cast<size_t>(lines))
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 1);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this, lines, gap] {
-            const int client = ::accept(m_listener, nullptr, nullptr);
+            const int client = m_listener.acceptClient();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             for (int i = 0; i < lines && !m_stop; ++i)
             {
@@ -259,15 +249,13 @@ public:
     {
         m_stop = true;
         m_thread.join();
-        ::close(m_listener);
     }
 
-    std::uint16_t port() const { return m_port; }
+    std::uint16_t port() const { return m_listener.port(); }
     const std::vector<Clock::time_point>& sentAt() const { return m_sentAt; }
 
 private:
-    int m_listener = -1;
-    std::uint16_t m_port = 0;
+    LoopbackListener m_listener;
     std::atomic<bool> m_stop{false};
     std::vector<Clock::time_point> m_sentAt;
     std::thread m_thread;

@@ -6,12 +6,11 @@
 //   soak_bench [--lines N]   (default 5,000,000)
 
 #include "demo_events.h"
+#include "loopback_listener.h"
 #include "private_display.h"
 #include "resident_memory.h"
 #include "window_probe.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,25 +57,15 @@ class FloodServer
 public:
     explicit FloodServer(size_t lines) : m_lines(lines)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 1);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { run(); });
     }
 
     ~FloodServer()
     {
         m_thread.join();
-        ::close(m_listener);
     }
 
-    std::uint16_t port() const { return m_port; }
+    std::uint16_t port() const { return m_listener.port(); }
 
     std::vector<Clock::time_point> blockTimes() const
     {
@@ -87,7 +76,7 @@ public:
 private:
     void run()
     {
-        const int client = ::accept(m_listener, nullptr, nullptr);
+        const int client = m_listener.acceptClient();
         std::string chunk;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -132,8 +121,7 @@ private:
     }
 
     size_t m_lines;
-    int m_listener = -1;
-    std::uint16_t m_port = 0;
+    LoopbackListener m_listener;
     mutable std::mutex m_mutex;
     std::vector<Clock::time_point> m_blockTimes;
     std::thread m_thread;

@@ -80,7 +80,7 @@ echo "== start"
 # prompt, with nothing to complain about on its way there.
 status=0
 errors=$(mktemp)
-NO_AT_BRIDGE=1 timeout 5 bash scripts/with-own-display.sh /usr/bin/pelvaro 2>"$errors" || status=$?
+NO_AT_BRIDGE=1 bash scripts/with-own-display.sh timeout 5 /usr/bin/pelvaro 2>"$errors" || status=$?
 cat "$errors" >&2
 [ "$status" -eq 124 ] || fail "the installed pelvaro did not stay up (exit $status)"
 # The window's fixed size leaves one check box label too little room; GTK says
