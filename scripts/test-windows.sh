@@ -17,8 +17,6 @@ cmake --build "$build_dir" -j "${PELVARO_JOBS:-$(nproc)}"
 # lines and large views in the Windows text control. They stay out of the run
 # until they are fixed.
 open_windows_faults=(
-  'HostileServerTest\.ClientShowsWhatArrivedAndGoesOn/(VeryLongLine|VeryLongAlarmText|BurstOfTwentyThousandLines|EveryByteInADecodedText|LineOverTheLimitKeepsItsTail|AlarmOverTheLimitIsShownCut|MillionColonsThenOneCharacter) '
-  '^OperatorTest\.LineThatNeverEndsLeavesTheWindowResponsive$'
   '^StalledServerTest\.CommandsBeyondTheBacklogAreRefusedWholeAndSaySo$'
 )
 

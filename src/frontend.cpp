@@ -19,6 +19,8 @@ frontend::frontend()
       m_outputRetry(this, kOutputRetryTimer),
       m_connectTimeout(this, kConnectTimeoutTimer)
 {
+    for (wxTextCtrl* view : {m_logText, m_zveiText, m_fmsText, m_pocsagText})
+        liftNativeTextLimit(*view);
     m_socket->SetEventHandler(*this, 0);
     m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
     m_socket->Notify(true);

@@ -56,7 +56,7 @@ bool fitsAView(const wxString& text)
     size_t run = 0;
     for (const wxUniChar ch : text)
     {
-        if (ch == 0)
+        if (ch == 0 || ch == '\r')
             return false;
         run = ch == '\n' ? 0 : run + 1;
         if (run > kDisplayBreakEvery)
@@ -82,13 +82,18 @@ wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
     shown.reserve(text.length());
     size_t run = 0;
     size_t leftOut = 0;
+    bool afterCr = false;
     for (const wxUniChar ch : text)
     {
-        if (ch == '\n')
+        const bool lfOfCrLf = afterCr && ch == '\n';
+        afterCr = ch == '\r';
+        if (lfOfCrLf)
+            continue;
+        if (ch == '\n' || ch == '\r')
         {
             if (leftOut > 0)
                 shown << leftOutNote(leftOut);
-            shown << ch;
+            shown << '\n';
             run = 0;
             leftOut = 0;
             continue;

@@ -15,7 +15,10 @@ bool convertTextToBytes(const wxString& text, std::string& bytes);
 // text for a view keeps paragraphs short: a run without a line end is broken
 // every kDisplayBreakEvery characters, and past kMaxDisplayRun characters the
 // rest of the run is left out with a note that says how much. The NUL
-// character, which a text view cannot hold, is shown as a visible sign.
+// character, which a text view cannot hold, is shown as a visible sign. A CR,
+// with or without an LF after it, is shown as one LF: the views break the line
+// at a lone CR too, and the Windows one reads it back as an LF, so only thus
+// does a view hold the text and the line ends that the program counts.
 // `leftOutAtEnd` characters that never reached `text` (the cut end of an
 // over-long line) count into the note of its last run.
 constexpr size_t kDisplayBreakEvery = 1000;

@@ -11,6 +11,19 @@ void ViewFill::add(const wxString& shown)
     endsWithLineEnd = shown.Last() == '\n';
 }
 
+void liftNativeTextLimit(wxTextCtrl& view)
+{
+#ifdef __WXMSW__
+    // The Windows edit control takes 30,000 characters unless told otherwise,
+    // and the toolkit's way of raising that limit when an append does not fit
+    // cuts or doubles the appended text. GTK's view has no such limit and
+    // takes none (SetMaxLength asserts there for a multi-line view).
+    view.SetMaxLength(0);
+#else
+    (void)view;
+#endif
+}
+
 bool needsTrimming(const ViewFill& fill, const ViewLimits& limits)
 {
     return fill.lineEnds > limits.maxLines || fill.chars > limits.maxChars;

@@ -37,6 +37,10 @@ struct ViewFill
     void add(const wxString& shown);
 };
 
+// Lifts the native control's own limit on how much text `view` takes, so
+// that only the limits above ever cut what it shows.
+void liftNativeTextLimit(wxTextCtrl& view);
+
 bool needsTrimming(const ViewFill& fill, const ViewLimits& limits);
 
 // Removes the oldest whole lines of `view` down to the kept size and returns

@@ -63,7 +63,7 @@ TEST_F(EndToEndTest, ScenarioAlarmsAppearOnTheirPages)
                wxString::FromUTF8("Zeit: 08.15.00, Kanal: 1, Schleife: 25176, Typ: Alarm\nText: 'Brand Schule S\xc3\xbc" "d'\n\n"));
     expectView(window->m_fmsText,
                "Zeit: 08.15.01, Kanal: 2, Kennung: 60203126, Status: 3, Baustufe: 2, Richtung: 0, TKI: 1\n"
-               "Text: 'RTW frei\r\n'\n\n");
+               "Text: 'RTW frei\n'\n\n");
     expectView(window->m_pocsagText, "Zeit: 08.15.02, Kanal: 3, RIC: 1234567, Subadresse: 4\nText: 'Hi'\n\n");
     expectView(window->m_logText, "FAIL:\n101, Dekoder, kein Signal, \n\n205:Status:ok\n");
 }

@@ -46,6 +46,13 @@ wxString latin1(const std::string& bytes)
     return convertBytesToText(bytes);
 }
 
+// A view shows a CR as a line end.
+wxString withCrAsLineEnd(wxString text)
+{
+    text.Replace("\r", "\n");
+    return text;
+}
+
 std::string allBytesExcept(const std::string& excluded)
 {
     std::string bytes;
@@ -117,7 +124,7 @@ std::vector<HostileCase> hostileCases()
         {"EveryByteInAField", {{"205:" + kFieldBytes + "\n"}}, Ending::StayOpen, "", "", "",
          "205:" + latin1(kFieldBytes) + "\n"},
         {"EveryByteInADecodedText", {{"300:a:b:c:d:" + hexOf(kTextBytes) + "00" + hexOf("hidden") + "\n"}},
-         Ending::StayOpen, zveiBlock("Text: '" + latin1(kTextBytes) + "'"), "", "", ""},
+         Ending::StayOpen, zveiBlock("Text: '" + withCrAsLineEnd(latin1(kTextBytes)) + "'"), "", "", ""},
         {"NulBytes", {{std::string("205:a\0b", 7) + "\n" + std::string("\0", 1) + "300:x\n"}}, Ending::StayOpen, "",
          "", "", wxString::FromUTF8("205:a\xe2\x90\x80" "b\n\xe2\x90\x80" "300:x\n")},
         {"ByteOrderMarks", {{"\xff\xfe" "205:a\n\xfe\xff" "205:b\n\xef\xbb\xbf" "300:c\n"}}, Ending::StayOpen, "",

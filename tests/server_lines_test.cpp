@@ -80,6 +80,27 @@ TEST(ServerLines, DisplayableTextShowsNulAsASign)
     EXPECT_EQ(shown, wxString::FromUTF8("a\xe2\x90\x80" "b"));
 }
 
+TEST(ServerLines, DisplayableTextShowsEveryCrAsOneLineEnd)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\rb\r", "a\nb\n"},
+        {"a\r\rb", "a\n\nb"},
+        {"a\n\rb", "a\n\nb"},
+        {"a\r\n\nb", "a\n\nb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(makeDisplayable(c.text), c.shown) << c.text;
+
+    // A CR ends a run like an LF: the run after it starts anew.
+    const wxString run(wxUniChar('x'), kDisplayBreakEvery);
+    EXPECT_EQ(makeDisplayable(run + "\r\n" + run + "\r" + run), run + "\n" + run + "\n" + run);
+}
+
 TEST(ServerLines, DisplayableTextKeepsParagraphsShort)
 {
     const wxString run(wxUniChar('x'), 2500);

@@ -85,6 +85,24 @@ TEST_F(ViewTrimmingTest, PastTheLineLimitTheOldestLinesGoAndTheLogCountsThem)
     EXPECT_EQ(window->m_fmsText->GetValue(), "");
 }
 
+TEST_F(ViewTrimmingTest, LinesWiderThanTheViewCountOnceEach)
+{
+    openConnected();
+    const ViewLimits limits = {90, 1000000, 45, 1000000};
+    window->limitViews(limits);
+    const std::string loop(150, 's');
+    wxString all;
+    std::string lines;
+    for (size_t i = 0; i < 200; ++i)
+    {
+        lines += "300:" + std::to_string(i) + ":b:" + loop + ":d:\n";
+        all << wxString::Format("Zeit: %zu, Kanal: b, Schleife: %s, Typ: d\nText: 'Kein Text'\n\n", i, loop);
+    }
+    server.send(lines, 700);
+    ASSERT_TRUE(waitUntil([&] { return window->m_zveiText->GetValue().EndsWith(all.Right(300)); }));
+    expectNewestKept(window->m_zveiText, all, "ZVEI", limits);
+}
+
 TEST_F(ViewTrimmingTest, PastTheCharacterLimitTheOldestLinesGo)
 {
     openConnected();

@@ -1,7 +1,7 @@
 // Server lines of any bytes: the fields are those the tokenizer rules give,
 // joined again they give the line less its trailing colons, blocks and notes
 // are built without reading outside the fields, and what goes to a view holds
-// no NUL and no overlong paragraph.
+// no NUL, no CR and no overlong paragraph.
 
 #include "server_lines.h"
 #include "tokenizer_fields.h"
@@ -21,6 +21,7 @@ void checkDisplayable(const wxString& text)
 {
     const wxString shown = makeDisplayable(text);
     check(shown.find(wxUniChar(0)) == wxString::npos);
+    check(shown.find('\r') == wxString::npos);
     size_t run = 0;
     for (const wxUniChar ch : shown)
     {
