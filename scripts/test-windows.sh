@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the test suite for 64-bit Windows into build-windows-tests/ and
-# runs it under Wine: the unit tests, and the window tests against loopback
-# servers of their own (the end-to-end tests do not build for Windows yet). One Wine prefix and one X server (Xvfb) serve the
-# whole run; CTest prints the summary, and a failure fails the script.
+# runs it under Wine: the unit tests, the window tests against loopback
+# servers of their own, and the end-to-end tests against the test server
+# program. One Wine prefix and one X server (Xvfb) serve the whole run; CTest
+# prints the summary, and a failure fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${PELVARO_WINDOWS_TESTS_DIR:-build-windows-tests}
@@ -13,8 +14,8 @@ PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows -B "$build_dir" -DPELVARO
   -DCMAKE_CROSSCOMPILING_EMULATOR=wine
 cmake --build "$build_dir" -j "${PELVARO_JOBS:-$(nproc)}"
 
-# Open faults of the Windows build, which these tests find under Wine: long
-# lines and large views in the Windows text control. They stay out of the run
+# Open faults of the Windows build, which these tests find under Wine: the
+# backlog of commands while the server does not read. They stay out of the run
 # until they are fixed.
 open_windows_faults=(
   '^StalledServerTest\.CommandsBeyondTheBacklogAreRefusedWholeAndSaySo$'

@@ -1,55 +1,43 @@
+// Asio first: on Windows its socket headers must come before any that pull in
+// windows.h.
+#include <asio.hpp>
+
+#include "temporary_file.h"
 #include "testserver_process.h"
 #include "window_fixture.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <tuple>
 
+using asio::ip::tcp;
+
 namespace
 {
-std::string writeScenario(const std::string& text)
-{
-    char path[] = "/tmp/pelvaro-scenario-XXXXXX";
-    const int fd = ::mkstemp(path);
-    ::close(fd);
-    std::ofstream(path) << text;
-    return path;
-}
+// How the test server's log lines end: the platform's text line end.
+#ifdef _WIN32
+const std::string kLogLineEnd = "\r\n";
+#else
+const std::string kLogLineEnd = "\n";
+#endif
 }  // namespace
 
 class EndToEndTest : public WindowTest
 {
 protected:
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        if (!m_scenarioPath.empty())
-            std::remove(m_scenarioPath.c_str());
-    }
-
     void openAgainst(TestServerProcess& process)
     {
         ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << process.output();
         openAt(process.port());
         ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
     }
-
-    std::string m_scenarioPath;
 };
 
 TEST_F(EndToEndTest, ScenarioAlarmsAppearOnTheirPages)
 {
-    m_scenarioPath = writeScenario(
+    const TemporaryFile scenario(
         "send 300:08.15.00:1:25176:Alarm:4272616e6420536368756c652053fc64\n"
         "wait 20\n"
         "send 310:08.15.01:2:60203126:3:2:0:1:52545720667265690d0a\n"
@@ -57,7 +45,7 @@ TEST_F(EndToEndTest, ScenarioAlarmsAppearOnTheirPages)
         "sendhex 0d0a\n"
         "send 101:Dekoder:kein Signal\n"
         "send 205:Status:ok\n");
-    TestServerProcess process({"--script", m_scenarioPath});
+    TestServerProcess process({"--script", scenario.name()});
     openAgainst(process);
     expectView(window->m_zveiText,
                wxString::FromUTF8("Zeit: 08.15.00, Kanal: 1, Schleife: 25176, Typ: Alarm\nText: 'Brand Schule S\xc3\xbc" "d'\n\n"));
@@ -70,7 +58,8 @@ TEST_F(EndToEndTest, ScenarioAlarmsAppearOnTheirPages)
 
 TEST_F(EndToEndTest, CommandsGetRepliesAndThePasswordStaysSecret)
 {
-    TestServerProcess process({"--script", "/dev/null", "--user", "leitstelle", "--password", "s3cr3t"});
+    const TemporaryFile emptyScenario;
+    TestServerProcess process({"--script", emptyScenario.name(), "--user", "leitstelle", "--password", "s3cr3t"});
     openAgainst(process);
     window->m_userText->ChangeValue("leitstelle");
     window->m_passText->ChangeValue("s3cr3t");
@@ -104,39 +93,27 @@ TEST_F(EndToEndTest, DemonstrationStreamFillsAllThreePages)
 
 namespace
 {
-int connectTo(std::uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-    {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Reads from `fd` until what arrived satisfies `enough`, the peer closes, or
-// `timeout` passes; returns what arrived.
-std::string readUntil(int fd, const std::function<bool(const std::string&)>& enough,
+// Reads from `socket`, which runs on `io`, until what arrived satisfies
+// `enough`, the peer closes, or `timeout` passes; returns what arrived.
+std::string readUntil(asio::io_context& io, tcp::socket& socket, const std::function<bool(const std::string&)>& enough,
                       std::chrono::milliseconds timeout)
 {
     std::string text;
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!enough(text) && std::chrono::steady_clock::now() < end)
-    {
-        pollfd readable{fd, POLLIN, 0};
-        if (::poll(&readable, 1, 10) <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
-        if (count <= 0)
-            break;
-        text.append(buffer, static_cast<size_t>(count));
-    }
+    char buffer[4096];
+    std::function<void()> readMore = [&] {
+        socket.async_read_some(asio::buffer(buffer), [&](const asio::error_code& error, size_t count) {
+            text.append(buffer, count);
+            if (!error && !enough(text))
+                readMore();
+        });
+    };
+    if (!enough(text))
+        readMore();
+    io.run_for(timeout);
+    // A read still pending ends here, before what it writes to goes.
+    socket.cancel();
+    io.restart();
+    io.run();
     return text;
 }
 }  // namespace
@@ -145,17 +122,21 @@ TEST_F(EndToEndTest, ServesSeveralClientsAtOnceAndStopsCleanly)
 {
     TestServerProcess process({"--interval", "0.05"});
     openAgainst(process);
-    const int other = connectTo(process.port());
-    ASSERT_GE(other, 0);
-    ::send(other, "210\n", 4, MSG_NOSIGNAL);
+    asio::io_context io;
+    tcp::socket other(io);
+    asio::error_code error;
+    other.connect(tcp::endpoint(asio::ip::address_v4::loopback(), process.port()), error);
+    ASSERT_FALSE(error) << error.message();
+    asio::write(other, asio::buffer("210\n", 4), error);
+    ASSERT_FALSE(error) << error.message();
     const std::string reply = "211:brenvad-testserver:Clients 2\n";
     const std::string received = readUntil(
-        other,
+        io, other,
         [&reply](const std::string& text) {
             return text.find(reply) != std::string::npos && text.find("\n300:") != std::string::npos;
         },
         std::chrono::seconds(30));
-    ::close(other);
+    other.close();
     EXPECT_NE(received.find(reply), std::string::npos) << received;
     EXPECT_NE(received.find("\n300:"), std::string::npos) << "the second client gets the stream too";
     EXPECT_TRUE(waitUntil([this] { return window->m_zveiText->GetValue().Contains("Typ: Alarm"); }));
@@ -165,11 +146,34 @@ TEST_F(EndToEndTest, ServesSeveralClientsAtOnceAndStopsCleanly)
     EXPECT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; })) << "the client sees the server go";
 }
 
+TEST(TestServerProgram, StopsCleanlyOnSignalsAndAtTheEndOfItsInput)
+{
+    const TemporaryFile emptyScenario;
+    const std::vector<std::pair<const char*, std::function<int(TestServerProcess&)>>> ways = {
+        {"end of input", [](TestServerProcess& process) { return process.stop(); }},
+#ifndef _WIN32
+        // Windows has no signal that one process could send another.
+        {"SIGINT", [](TestServerProcess& process) { return process.stopWithSignal(SIGINT); }},
+        {"SIGTERM", [](TestServerProcess& process) { return process.stopWithSignal(SIGTERM); }},
+#endif
+    };
+    for (const auto& [name, stop] : ways)
+    {
+        TestServerProcess process({"--script", emptyScenario.name()});
+        ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << name << ": " << process.output();
+        EXPECT_EQ(stop(process), 0) << name;
+        const std::string output = process.output();
+        const std::string last = "stopped" + kLogLineEnd;
+        EXPECT_EQ(output.substr(output.size() - std::min(output.size(), last.size())), last) << name << ": " << output;
+    }
+}
+
 TEST(TestServerProgram, FailuresExitWithOneClearLineAndTheirStatus)
 {
-    TestServerProcess holder({"--script", "/dev/null"});
+    const TemporaryFile emptyScenario;
+    TestServerProcess holder({"--script", emptyScenario.name()});
     ASSERT_TRUE(waitUntil([&] { return holder.port() != 0; }));
-    const char* const directory = "/tmp";
+    const std::string directory = std::filesystem::temp_directory_path().string();
     struct Case
     {
         std::vector<std::string> args;
@@ -181,7 +185,7 @@ TEST(TestServerProgram, FailuresExitWithOneClearLineAndTheirStatus)
         {{"--port", "70000"}, 2, "bad port '70000'"},
         {{"--", "stray"}, 2, "unexpected argument 'stray'"},
         {{"--script", "/nonexistent/scenario"}, 1, "cannot read script '/nonexistent/scenario'"},
-        {{"--script", directory}, 1, std::string("cannot read script '") + directory + "': it is a directory"},
+        {{"--script", directory}, 1, "cannot read script '" + directory + "': it is a directory"},
         {{"--port", std::to_string(holder.port())}, 1, "cannot listen on 127.0.0.1:"},
         {{"--host", "host.invalid"}, 1, "bad host 'host.invalid'"},
     };
@@ -195,45 +199,29 @@ TEST(TestServerProgram, FailuresExitWithOneClearLineAndTheirStatus)
     }
 }
 
-namespace
-{
-// Runs the test server through the shell, keeping only one of its streams.
-std::string runTestServer(const std::string& args, const char* keep, int& status)
-{
-    const std::string command = std::string(kTestServerPath) + " " + args + " " + keep + " </dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, count);
-    const int result = ::pclose(pipe);
-    status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return text;
-}
-}  // namespace
-
 TEST(TestServerProgram, HelpAndVersionGoToStandardOutput)
 {
-    const char* const stdoutOnly = "2>/dev/null";
-    const char* const stderrOnly = "2>&1 >/dev/null";
-    const std::tuple<std::string, const char*, int, std::string> cases[] = {
-        {"--help", stdoutOnly, 0, "Usage: brenvad-testserver "},
-        {"--help", stderrOnly, 0, ""},
-        {"--version", stdoutOnly, 0, "brenvad-testserver (Pelvaro) "},
-        {"--version", stderrOnly, 0, ""},
-        {"--bogus", stdoutOnly, 2, ""},
-        {"--bogus", stderrOnly, 2, "brenvad-testserver: error: unknown option '--bogus' (see --help)\n"},
+    using Stream = std::string (TestServerProcess::*)() const;
+    const Stream out = &TestServerProcess::output;
+    const Stream err = &TestServerProcess::errors;
+    const std::tuple<std::string, Stream, int, std::string> cases[] = {
+        {"--help", out, 0, "Usage: brenvad-testserver "},
+        {"--help", err, 0, ""},
+        {"--version", out, 0, "brenvad-testserver (Pelvaro) "},
+        {"--version", err, 0, ""},
+        {"--bogus", out, 2, ""},
+        {"--bogus", err, 2, "brenvad-testserver: error: unknown option '--bogus' (see --help)" + kLogLineEnd},
     };
-    for (const auto& [args, keep, wantedStatus, wantedStart] : cases)
+    for (const auto& [args, stream, wantedStatus, wantedStart] : cases)
     {
-        int status = -1;
-        const std::string text = runTestServer(args, keep, status);
-        EXPECT_EQ(status, wantedStatus) << args << " " << keep;
+        const char* const streamName = stream == out ? "standard output" : "standard error";
+        TestServerProcess process({args}, TestServerProcess::Streams::Apart);
+        EXPECT_EQ(process.waitForExit(10000), wantedStatus) << args;
+        const std::string text = (process.*stream)();
         if (wantedStart.empty())
-            EXPECT_EQ(text, "") << args << " " << keep;
+            EXPECT_EQ(text, "") << args << ", " << streamName;
         else
-            EXPECT_EQ(text.rfind(wantedStart, 0), 0u) << args << " " << keep << ": " << text;
+            EXPECT_EQ(text.rfind(wantedStart, 0), 0u) << args << ", " << streamName << ": " << text;
     }
 }
 
@@ -260,62 +248,41 @@ std::string withoutBrackets(const std::string& address)
     return address;
 }
 
-// Connects to a numeric address of either family and tells its own port; -1 if that fails.
-int connectToNumeric(const std::string& address, const std::string& port, std::string& localPort)
-{
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(address.c_str(), port.c_str(), &hints, &found) != 0)
-        return -1;
-    int fd = ::socket(found->ai_family, SOCK_STREAM, 0);
-    if (::connect(fd, found->ai_addr, found->ai_addrlen) != 0)
-    {
-        ::close(fd);
-        fd = -1;
-    }
-    ::freeaddrinfo(found);
-    sockaddr_storage local{};
-    socklen_t length = sizeof local;
-    char service[NI_MAXSERV] = "";
-    if (fd >= 0 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0)
-        ::getnameinfo(reinterpret_cast<sockaddr*>(&local), length, nullptr, 0, service, sizeof service,
-                      NI_NUMERICSERV);
-    localPort = service;
-    return fd;
-}
-
 bool hasIPv6Loopback()
 {
-    const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_loopback;
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return bound;
+    asio::io_context io;
+    tcp::acceptor acceptor(io);
+    asio::error_code error;
+    acceptor.open(tcp::v6(), error);
+    if (!error)
+        acceptor.bind(tcp::endpoint(asio::ip::address_v6::loopback(), 0), error);
+    return !error;
 }
 
 // Starts the server on `host`, expects it to say it listens on one of
 // `shownAddresses`, connects there and expects the peer named the same way.
 void expectListensAndNamesPeers(const char* host, const std::vector<std::string>& shownAddresses)
 {
-    TestServerProcess process({"--host", host, "--script", "/dev/null"});
+    const TemporaryFile emptyScenario;
+    TestServerProcess process({"--host", host, "--script", emptyScenario.name()});
     ASSERT_TRUE(waitUntil([&] { return !listeningEndpoint(process.output()).first.empty(); }))
         << host << ": " << process.output();
     const auto [shown, port] = listeningEndpoint(process.output());
     EXPECT_NE(std::find(shownAddresses.begin(), shownAddresses.end(), shown), shownAddresses.end())
         << host << ": " << process.output();
 
-    std::string localPort;
-    const int client = connectToNumeric(withoutBrackets(shown), port, localPort);
-    ASSERT_GE(client, 0) << host << ": " << process.output();
-    const std::string connected = "client " + shown + ":" + localPort + " connected\n";
+    asio::io_context io;
+    tcp::socket client(io);
+    asio::error_code error;
+    const asio::ip::address address = asio::ip::make_address(withoutBrackets(shown), error);
+    ASSERT_FALSE(error) << shown;
+    client.connect(tcp::endpoint(address, static_cast<std::uint16_t>(std::strtoul(port.c_str(), nullptr, 10))), error);
+    ASSERT_FALSE(error) << host << ": " << error.message() << "; " << process.output();
+    const std::string localPort = std::to_string(client.local_endpoint().port());
+    const std::string connected = "client " + shown + ":" + localPort + " connected" + kLogLineEnd;
     EXPECT_TRUE(waitUntil([&] { return process.output().find(connected) != std::string::npos; }))
         << connected << process.output();
-    ::close(client);
+    client.close();
     EXPECT_EQ(process.stop(), 0);
 }
 }  // namespace

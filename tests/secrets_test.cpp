@@ -1,31 +1,81 @@
 // The password never shows: not in the Log view, not on standard output or
 // standard error of the client, not in the test server's log.
 
+#include "temporary_file.h"
 #include "testserver_process.h"
 #include "window_fixture.h"
 
 #include "server_lines.h"
 
+#include <wx/log.h>
+
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace
 {
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
+// Windows' C library has the same descriptor calls as POSIX, under names of its own.
+#ifdef _WIN32
+int duplicate(int descriptor)
+{
+    return ::_dup(descriptor);
+}
+void duplicateOnto(int descriptor, int onto)
+{
+    ::_dup2(descriptor, onto);
+}
+void closeDescriptor(int descriptor)
+{
+    ::_close(descriptor);
+}
+int descriptorOf(std::FILE* file)
+{
+    return ::_fileno(file);
+}
+#else
+int duplicate(int descriptor)
+{
+    return ::dup(descriptor);
+}
+void duplicateOnto(int descriptor, int onto)
+{
+    ::dup2(descriptor, onto);
+}
+void closeDescriptor(int descriptor)
+{
+    ::close(descriptor);
+}
+int descriptorOf(std::FILE* file)
+{
+    return ::fileno(file);
+}
+#endif
+
 // Sends what the process writes to its standard output and error to a file
 // while it lives, then puts them back.
 class CapturedOutput
 {
 public:
-    CapturedOutput() : m_file(std::tmpfile())
+    CapturedOutput() : m_file(std::fopen(m_capture.name().c_str(), "w+b"))
     {
+        if (!m_file)
+            throw std::runtime_error("cannot open " + m_capture.name());
         std::fflush(nullptr);
-        m_savedOut = ::dup(STDOUT_FILENO);
-        m_savedErr = ::dup(STDERR_FILENO);
-        ::dup2(::fileno(m_file), STDOUT_FILENO);
-        ::dup2(::fileno(m_file), STDERR_FILENO);
+        m_savedOut = duplicate(kStandardOutput);
+        m_savedErr = duplicate(kStandardError);
+        duplicateOnto(descriptorOf(m_file), kStandardOutput);
+        duplicateOnto(descriptorOf(m_file), kStandardError);
     }
 
     ~CapturedOutput()
@@ -52,13 +102,14 @@ private:
         if (m_savedOut < 0)
             return;
         std::fflush(nullptr);
-        ::dup2(m_savedOut, STDOUT_FILENO);
-        ::dup2(m_savedErr, STDERR_FILENO);
-        ::close(m_savedOut);
-        ::close(m_savedErr);
+        duplicateOnto(m_savedOut, kStandardOutput);
+        duplicateOnto(m_savedErr, kStandardError);
+        closeDescriptor(m_savedOut);
+        closeDescriptor(m_savedErr);
         m_savedOut = m_savedErr = -1;
     }
 
+    const TemporaryFile m_capture;
     std::FILE* m_file;
     int m_savedOut = -1;
     int m_savedErr = -1;
@@ -74,9 +125,13 @@ TEST_F(SecretsTest, PasswordNeverShowsWhateverItHolds)
     // UTF-8 in the source; the password fields hold them as typed.
     const std::vector<std::string> passwords = {"Geheimnis42", "a:b:c", "Pa\xc3\x9f" "w\xc3\xb6rter",
                                                 "with space and 'quotes'", std::string(70, 'p'), "x"};
-    TestServerProcess process({"--script", "/dev/null", "--user", "leitstelle", "--password", passwords[0]});
+    const TemporaryFile emptyScenario;
+    TestServerProcess process({"--script", emptyScenario.name(), "--user", "leitstelle", "--password", passwords[0]});
     ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << process.output();
     CapturedOutput captured;
+    // What the toolkit logs goes with the rest, so the capture sees it.
+    const std::string logged = "captured while the password is typed";
+    wxLogMessage("%s", logged);
     openAt(process.port());
     ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
 
@@ -99,6 +154,7 @@ TEST_F(SecretsTest, PasswordNeverShowsWhateverItHolds)
     const std::string clientOutput = captured.text();
     const std::string logView = window->m_logText->GetValue().utf8_string();
     const std::string serverLog = process.output();
+    EXPECT_NE(clientOutput.find(logged), std::string::npos) << clientOutput;
     for (const std::string& password : passwords)
     {
         std::string latin1;

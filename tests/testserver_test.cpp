@@ -29,8 +29,10 @@ TEST(ServerOptions, DefaultsAndValues)
     EXPECT_EQ(options.host, "127.0.0.1");
     EXPECT_EQ(options.port, 9333);
     EXPECT_EQ(options.burstLines, 0);
+    EXPECT_FALSE(options.stopAtEndOfInput);
 
-    ASSERT_TRUE(parse({"--port", "0", "--interval=0.5", "--burst", "20000", "--user", "u", "--password=p:w"},
+    ASSERT_TRUE(parse({"--port", "0", "--interval=0.5", "--burst", "20000", "--user", "u", "--password=p:w",
+                       "--stop-at-eof"},
                       options, error))
         << error;
     EXPECT_EQ(options.port, 0);
@@ -38,6 +40,7 @@ TEST(ServerOptions, DefaultsAndValues)
     EXPECT_EQ(options.burstLines, 20000);
     EXPECT_EQ(options.user, "u");
     EXPECT_EQ(options.password, "p:w");
+    EXPECT_TRUE(options.stopAtEndOfInput);
 }
 
 TEST(ServerOptions, FollowsGnuConventions)
@@ -75,6 +78,7 @@ TEST(ServerOptions, BadInputGivesOneClearLine)
         {{"-x"}, "unknown option '-x'"},
         {{"--p", "1"}, "ambiguous option '--p'"},
         {{"--help=yes"}, "option --help takes no value"},
+        {{"--stop-at-eof=1"}, "option --stop-at-eof takes no value"},
         {{"--port"}, "option --port needs a value"},
         {{"--port", "65536"}, "bad port '65536'"},
         {{"--port", "9x"}, "bad port '9x'"},

@@ -21,6 +21,15 @@
 #include <list>
 #include <memory>
 #include <sstream>
+#include <thread>
+
+// Standard input is read below the C library's streams, whose locks a read
+// still blocked at exit would hold; Windows' C library names that read _read.
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -131,6 +140,36 @@ std::string describeMode(const ServerOptions& options)
     std::ostringstream text;
     text << "demonstration stream, one event every " << options.intervalSeconds << " s";
     return text.str();
+}
+
+// Reads standard input up to its end, or until it cannot be read.
+void readStandardInputToItsEnd()
+{
+    char buffer[512];
+    for (;;)
+    {
+#ifdef _WIN32
+        const int count = ::_read(0, buffer, sizeof buffer);
+#else
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+#endif
+        if (count <= 0)
+            return;
+    }
+}
+
+// Stops `io` once standard input ends, the same way as SIGINT or SIGTERM do:
+// a way to stop the server that needs no signals, which not every system can
+// send to a console program. The thread shares `io`, so that neither can
+// outlive the other; it stays blocked in its read if the server stops first.
+void stopAtEndOfInput(const std::shared_ptr<asio::io_context>& io)
+{
+    std::thread([io] {
+        readStandardInputToItsEnd();
+        io->stop();
+    }).detach();
 }
 
 bool toIsoLatin1(const std::string& utf8, std::string& bytes)
@@ -359,13 +398,16 @@ int main(int argc, char** argv)
     if (!options.scriptPath.empty() && !loadScenario(options.scriptPath, scenario, error))
         return fail(error);
 
-    asio::io_context io;
+    const auto sharedIo = std::make_shared<asio::io_context>();
+    asio::io_context& io = *sharedIo;
     tcp::acceptor acceptor(io);
     if (!listenOn(acceptor, options.host, options.port, error))
         return fail(error);
 
     logLine("brenvad-testserver listening on " + describeEndpoint(acceptor.local_endpoint()) + " (" +
             describeMode(options) + "; login user '" + options.user + "')");
+    if (options.stopAtEndOfInput)
+        stopAtEndOfInput(sharedIo);
 
     TestServer(io, options, account, std::move(scenario), acceptor).run();
     return 0;

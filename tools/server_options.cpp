@@ -11,6 +11,7 @@
 const char* const kServerUsage =
     "Usage: brenvad-testserver [--host ADDR] [--port N] [--interval SECONDS]\n"
     "                          [--script FILE | --burst N] [--user NAME] [--password WORD]\n"
+    "                          [--stop-at-eof]\n"
     "       brenvad-testserver --help | --version\n"
     "\n"
     "A stand-in brenvad server for trying and testing Pelvaro.\n"
@@ -21,6 +22,7 @@ const char* const kServerUsage =
     "  --burst N           send N alarm lines to every client as fast as it reads them\n"
     "  --user NAME         user name that a login must bring (default leitstelle)\n"
     "  --password WORD     password that a login must bring (default brenvad)\n"
+    "  --stop-at-eof       stop when standard input ends, as on SIGINT or SIGTERM\n"
     "  -h, --help          show this help and exit\n"
     "  --version           show the version and exit\n"
     "\n"
@@ -47,6 +49,7 @@ enum OptionCode
     kUser,
     kPassword,
     kVersion,
+    kStopAtEndOfInput,
 };
 
 const option kLongOptions[] = {
@@ -59,6 +62,7 @@ const option kLongOptions[] = {
     {"password", required_argument, nullptr, kPassword},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"stop-at-eof", no_argument, nullptr, kStopAtEndOfInput},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -185,6 +189,8 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& opt
             options.help = true;
         else if (code == kVersion)
             options.version = true;
+        else if (code == kStopAtEndOfInput)
+            options.stopAtEndOfInput = true;
         else
             error = applyValue(code, optarg, options);
         if (!error.empty())

@@ -14,6 +14,8 @@ struct ServerOptions
     long burstLines = 0;           // > 0: this many alarm lines to each client, as fast as it takes them
     std::string user = "leitstelle";
     std::string password = "brenvad";
+    // Stop cleanly once standard input ends, as on SIGINT or SIGTERM.
+    bool stopAtEndOfInput = false;
     bool help = false;     // --help seen: show kServerUsage, do nothing else
     bool version = false;  // --version seen: show serverVersionText(), do nothing else
 };

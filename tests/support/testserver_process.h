@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,7 +13,15 @@
 class TestServerProcess
 {
 public:
-    explicit TestServerProcess(const std::vector<std::string>& args);
+    // Whether standard error is collected with standard output, in the order
+    // written, or apart from it.
+    enum class Streams
+    {
+        Together,
+        Apart,
+    };
+
+    explicit TestServerProcess(const std::vector<std::string>& args, Streams streams = Streams::Together);
     ~TestServerProcess();
 
     TestServerProcess(const TestServerProcess&) = delete;
@@ -19,25 +29,44 @@ public:
 
     // 0 until the server has said where it listens.
     std::uint16_t port() const;
-    // What the server wrote to standard output and standard error so far. It
-    // is all of it once waitForExit() or stop() has returned a status.
+    // What the server wrote to standard output (and, with Streams::Together,
+    // to standard error) so far. It is all of it once waitForExit() or stop()
+    // has returned a status.
     std::string output() const;
+    // What it wrote to standard error, with Streams::Apart; empty otherwise.
+    std::string errors() const;
     // Waits for the server to end by itself, up to `timeoutMs`; -1 if it did not.
     int waitForExit(int timeoutMs);
-    // Asks the server to stop, as Ctrl-C or a service manager would, and
-    // returns its exit status (-1 if it ended by a signal).
+    // Ends the server's standard input, on which it stops cleanly (it runs
+    // with --stop-at-eof), and returns its exit status; -1 if it did not stop
+    // within 30 s and had to be killed, or ended by a signal.
     int stop();
+#ifndef _WIN32
+    // Stops it as Ctrl-C (SIGINT) or a service manager (SIGTERM) would.
+    int stopWithSignal(int signal);
+#endif
 
 private:
-    void collectOutput(int pipe);
-    void ended(int waitStatus);
+    struct Child;  // the system's handles of the process and of its standard input
 
-    int m_pid = -1;
+    // The arguments the server runs with: on loopback, on a free port,
+    // stopping at the end of its standard input, then `args`.
+    static std::vector<std::string> argumentsWith(const std::vector<std::string>& args);
+    // Collects into `into`, on a thread of its own, what `readSome` reads
+    // until it returns 0 at the end of the pipe.
+    void startReader(std::string& into, std::function<size_t(char*, size_t)> readSome);
+    void closeInput();
+    // Kills a server that would not stop and waits for its end (status -1).
+    void killAndWait();
+    // Takes the exit status once the process is gone; the output is whole
+    // only once each reader has met the end of its pipe.
+    void ended(int status);
+
+    std::unique_ptr<Child> m_child;
     int m_status = -1;
     bool m_ended = false;
     mutable std::mutex m_mutex;
     std::string m_output;
-    std::thread m_reader;
+    std::string m_errors;
+    std::vector<std::thread> m_readers;
 };
-
-extern const char* const kTestServerPath;

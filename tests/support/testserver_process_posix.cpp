@@ -1,0 +1,148 @@
+#include "testserver_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+struct TestServerProcess::Child
+{
+    pid_t pid = -1;
+    int input = -1;  // the write end of the server's standard input
+};
+
+namespace
+{
+struct Pipe
+{
+    Pipe()
+    {
+        // Close-on-exec, so that no other child holds an end and delays its end.
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+    }
+
+    int readEnd() const { return ends[0]; }
+    int writeEnd() const { return ends[1]; }
+
+    int ends[2] = {-1, -1};
+};
+
+// What a reader thread reads from `pipe`, which it closes at the end.
+std::function<size_t(char*, size_t)> readerOf(int pipe)
+{
+    return [pipe](char* buffer, size_t size) -> size_t {
+        for (;;)
+        {
+            const ssize_t count = ::read(pipe, buffer, size);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count > 0)
+                return static_cast<size_t>(count);
+            ::close(pipe);
+            return 0;
+        }
+    };
+}
+
+int exitStatusOf(int waitStatus)
+{
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+}
+}  // namespace
+
+TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Streams streams)
+    : m_child(std::make_unique<Child>())
+{
+    const Pipe input;
+    const Pipe output;
+    const Pipe errors = streams == Streams::Apart ? Pipe() : output;
+    std::vector<std::string> argv = argumentsWith(args);
+    argv.insert(argv.begin(), BRENVAD_TESTSERVER_PATH);
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+
+    const pid_t parent = ::getpid();
+    m_child->pid = ::fork();
+    if (m_child->pid == 0)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            std::_Exit(127);
+        // The copies keep no close-on-exec; the originals go with the exec.
+        ::dup2(input.readEnd(), STDIN_FILENO);
+        ::dup2(output.writeEnd(), STDOUT_FILENO);
+        ::dup2(errors.writeEnd(), STDERR_FILENO);
+        ::execv(pointers[0], pointers.data());
+        std::_Exit(127);
+    }
+    ::close(input.readEnd());
+    ::close(output.writeEnd());
+    if (streams == Streams::Apart)
+        ::close(errors.writeEnd());
+    m_child->input = input.writeEnd();
+    if (m_child->pid < 0)
+    {
+        closeInput();
+        ::close(output.readEnd());
+        if (streams == Streams::Apart)
+            ::close(errors.readEnd());
+        throw std::runtime_error("fork failed");
+    }
+    startReader(m_output, readerOf(output.readEnd()));
+    if (streams == Streams::Apart)
+        startReader(m_errors, readerOf(errors.readEnd()));
+}
+
+TestServerProcess::~TestServerProcess()
+{
+    stop();
+    closeInput();
+}
+
+int TestServerProcess::waitForExit(int timeoutMs)
+{
+    for (int waited = 0; !m_ended && waited <= timeoutMs; waited += 10)
+    {
+        int status = 0;
+        if (::waitpid(m_child->pid, &status, WNOHANG) == m_child->pid)
+        {
+            ended(exitStatusOf(status));
+            break;
+        }
+        ::usleep(10000);
+    }
+    return m_ended ? m_status : -1;
+}
+
+int TestServerProcess::stopWithSignal(int signal)
+{
+    if (!m_ended)
+    {
+        ::kill(m_child->pid, signal);
+        int status = 0;
+        ::waitpid(m_child->pid, &status, 0);
+        ended(exitStatusOf(status));
+    }
+    return m_status;
+}
+
+void TestServerProcess::killAndWait()
+{
+    stopWithSignal(SIGKILL);
+}
+
+void TestServerProcess::closeInput()
+{
+    if (m_child->input < 0)
+        return;
+    ::close(m_child->input);
+    m_child->input = -1;
+}
