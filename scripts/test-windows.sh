@@ -14,15 +14,9 @@ PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows -B "$build_dir" -DPELVARO
   -DCMAKE_CROSSCOMPILING_EMULATOR=wine
 cmake --build "$build_dir" -j "${PELVARO_JOBS:-$(nproc)}"
 
-# Open faults of the Windows build, which these tests find under Wine: the
-# backlog of commands while the server does not read. They stay out of the run
-# until they are fixed.
-open_windows_faults=(
-  '^StalledServerTest\.CommandsBeyondTheBacklogAreRefusedWholeAndSaySo$'
-)
-
 work=$(mktemp -d /tmp/pelvaro-wine-tests.XXXXXX)
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+mkdir "$WINEPREFIX"
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
 trap 'WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
@@ -33,8 +27,7 @@ run_under_wine='
   wineserver -p
   timeout 300 wineboot -i >/dev/null 2>&1 </dev/null
   timeout 60 wine "$1/tests/pelvaro_window_tests.exe" --gtest_filter=- >/dev/null 2>&1 </dev/null
-  ctest --test-dir "$1" --output-on-failure -j "$2" -E "$3"
+  ctest --test-dir "$1" --output-on-failure -j "$2"
 '
-open_faults=$(IFS='|'; echo "${open_windows_faults[*]}")
 bash scripts/with-own-display.sh -s "-screen 0 1280x1024x24" \
-  bash -c "$run_under_wine" run_under_wine "$build_dir" "${PELVARO_JOBS:-$(nproc)}" "$open_faults"
+  bash -c "$run_under_wine" run_under_wine "$build_dir" "${PELVARO_JOBS:-$(nproc)}"

@@ -313,8 +313,7 @@ void frontend::appendShown(wxTextCtrl* view, const wxString& shown)
 {
     ViewFill& fill = fillOf(view);
     const ViewLimits& limits = view == m_logText ? m_logViewLimits : m_alarmViewLimits;
-    view->AppendText(shown);
-    fill.add(shown);
+    appendToView(*view, fill, shown, limits);
     if (!needsTrimming(fill, limits))
         return;
     const size_t removed = trimOldestLines(*view, fill, limits);

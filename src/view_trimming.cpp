@@ -24,60 +24,89 @@ void liftNativeTextLimit(wxTextCtrl& view)
 #endif
 }
 
+namespace
+{
+// A limit that is also the kept size leaves no room: the limit stands for it.
+size_t markSpacing(size_t limit, size_t kept)
+{
+    return std::max<size_t>(1, (limit > kept ? limit - kept : limit) / 8);
+}
+
+// Where the next piece of `shown` from `begin` ends: just after the line end
+// at which a mark is due, preferring one that ends a block (an empty line)
+// until the mark is twice due; or at the end of `shown`.
+size_t endOfPiece(const wxString& shown, size_t begin, const ViewFill& fill, const ViewLimits& limits)
+{
+    const ViewMark last = fill.marks.empty() ? ViewMark{0, 0, 0} : fill.marks.back();
+    const size_t lineSpacing = markSpacing(limits.maxLines, limits.keptLines);
+    const size_t charSpacing = markSpacing(limits.maxChars, limits.keptChars);
+    size_t lineEnds = fill.lineEnds - last.lineEnds;
+    size_t chars = fill.chars - last.chars;
+    bool afterLineEnd = fill.endsWithLineEnd;
+    for (size_t i = begin; i < shown.length(); ++i)
+    {
+        ++chars;
+        if (shown[i] != '\n')
+        {
+            afterLineEnd = false;
+            continue;
+        }
+        ++lineEnds;
+        const bool due = lineEnds >= lineSpacing || chars >= charSpacing;
+        const bool overdue = lineEnds >= 2 * lineSpacing || chars >= 2 * charSpacing;
+        if ((due && afterLineEnd) || overdue)
+            return i + 1;
+        afterLineEnd = true;
+    }
+    return shown.length();
+}
+
+bool markIsDue(const ViewFill& fill, const ViewLimits& limits)
+{
+    const ViewMark last = fill.marks.empty() ? ViewMark{0, 0, 0} : fill.marks.back();
+    return fill.lineEnds - last.lineEnds >= markSpacing(limits.maxLines, limits.keptLines) ||
+           fill.chars - last.chars >= markSpacing(limits.maxChars, limits.keptChars);
+}
+}  // namespace
+
+void appendToView(wxTextCtrl& view, ViewFill& fill, const wxString& shown, const ViewLimits& limits)
+{
+    for (size_t begin = 0; begin < shown.length();)
+    {
+        const size_t end = endOfPiece(shown, begin, fill, limits);
+        const wxString piece = shown.substr(begin, end - begin);
+        view.AppendText(piece);
+        fill.add(piece);
+        if (fill.endsWithLineEnd && markIsDue(fill, limits))
+            fill.marks.push_back({fill.lineEnds, fill.chars, view.GetLastPosition()});
+        begin = end;
+    }
+}
+
 bool needsTrimming(const ViewFill& fill, const ViewLimits& limits)
 {
     return fill.lineEnds > limits.maxLines || fill.chars > limits.maxChars;
 }
 
-namespace
-{
-// The first line that must stay for the view to keep no more characters than
-// `limits` allow.
-long firstLineForChars(const wxTextCtrl& view, long lastPosition, const ViewLimits& limits)
-{
-    if (static_cast<size_t>(lastPosition) <= limits.keptChars)
-        return 0;
-    long column = 0;
-    long line = 0;
-    if (!view.PositionToXY(lastPosition - static_cast<long>(limits.keptChars), &column, &line))
-        return 0;
-    return column == 0 ? line : line + 1;
-}
-
-// Alarm and failure blocks end in an empty line: cutting just after one keeps
-// the oldest block whole, where one comes soon enough.
-long startOfNextBlock(const wxTextCtrl& view, long line)
-{
-    const long kLinesToLook = 1000;
-    for (long candidate = line; candidate < line + kLinesToLook; ++candidate)
-    {
-        const int previousLength = view.GetLineLength(candidate - 1);
-        if (previousLength < 0)
-            break;
-        // The empty line after the last line end is no block to keep.
-        if (previousLength == 0 && view.XYToPosition(0, candidate) >= 0)
-            return candidate;
-    }
-    return line;
-}
-}  // namespace
-
 size_t trimOldestLines(wxTextCtrl& view, ViewFill& fill, const ViewLimits& limits)
 {
-    const long lastPosition = view.GetLastPosition();
-    const long forLines = fill.lineEnds > limits.keptLines ? static_cast<long>(fill.lineEnds - limits.keptLines) : 0;
-    long firstKept = std::max(forLines, firstLineForChars(view, lastPosition, limits));
-    if (firstKept == 0)
+    if (fill.marks.empty())
         return 0;
-    firstKept = startOfNextBlock(view, firstKept);
-    // Past the last line, everything goes.
-    long cut = view.XYToPosition(0, firstKept);
-    if (cut < 0)
-        cut = lastPosition;
-    view.Remove(0, cut);
-    fill.lineEnds = fill.lineEnds > static_cast<size_t>(firstKept) ? fill.lineEnds - firstKept : 0;
-    fill.chars = static_cast<size_t>(view.GetLastPosition());
-    return static_cast<size_t>(firstKept);
+    const size_t lineEndsToGo = fill.lineEnds > limits.keptLines ? fill.lineEnds - limits.keptLines : 0;
+    const size_t charsToGo = fill.chars > limits.keptChars ? fill.chars - limits.keptChars : 0;
+    auto cut = std::find_if(fill.marks.begin(), fill.marks.end(), [&](const ViewMark& mark) {
+        return mark.lineEnds >= lineEndsToGo && mark.chars >= charsToGo;
+    });
+    if (cut == fill.marks.end())
+        --cut;
+    const ViewMark removed = *cut;
+    view.Remove(0, removed.position);
+    fill.marks.erase(fill.marks.begin(), cut + 1);
+    for (ViewMark& mark : fill.marks)
+        mark = {mark.lineEnds - removed.lineEnds, mark.chars - removed.chars, mark.position - removed.position};
+    fill.lineEnds -= removed.lineEnds;
+    fill.chars -= removed.chars;
+    return removed.lineEnds;
 }
 
 wxString buildTrimmedNote(const wxString& page, size_t lines)

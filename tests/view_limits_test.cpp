@@ -13,6 +13,14 @@ ViewFill fillOf(const wxString& shown)
     return fill;
 }
 
+ViewFill timesOver(const ViewFill& fill, size_t times)
+{
+    ViewFill many;
+    many.lineEnds = fill.lineEnds * times;
+    many.chars = fill.chars * times;
+    return many;
+}
+
 struct PageCase
 {
     const char* page;
@@ -35,11 +43,11 @@ TEST(ViewLimits, AWeekAtOneAlarmASecondOnEveryPageIsNeverTrimmed)
     for (const PageCase& c : pages)
     {
         const ViewFill block = fillOf(buildAlarmBlock(*c.layout, splitFields(c.line)).text);
-        const ViewFill aWeek{block.lineEnds * week, block.chars * week, true};
+        const ViewFill aWeek = timesOver(block, week);
         EXPECT_FALSE(needsTrimming(aWeek, kAlarmViewLimits)) << c.page << ": " << aWeek.lineEnds << " lines, "
                                                         << aWeek.chars << " characters";
     }
     // The Log, with the server echo on: one line a second that is no alarm.
     const ViewFill echo = fillOf("205:" + wxString('e', 180) + "\n");
-    EXPECT_FALSE(needsTrimming({echo.lineEnds * week, echo.chars * week, true}, kLogViewLimits));
+    EXPECT_FALSE(needsTrimming(timesOver(echo, week), kLogViewLimits));
 }
