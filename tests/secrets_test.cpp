@@ -9,6 +9,7 @@
 
 #include <wx/log.h>
 
+// The C library of MinGW declares the POSIX descriptor calls in io.h.
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -25,43 +26,6 @@ namespace
 constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
 
-// Windows' C library has the same descriptor calls as POSIX, under names of its own.
-#ifdef _WIN32
-int duplicate(int descriptor)
-{
-    return ::_dup(descriptor);
-}
-void duplicateOnto(int descriptor, int onto)
-{
-    ::_dup2(descriptor, onto);
-}
-void closeDescriptor(int descriptor)
-{
-    ::_close(descriptor);
-}
-int descriptorOf(std::FILE* file)
-{
-    return ::_fileno(file);
-}
-#else
-int duplicate(int descriptor)
-{
-    return ::dup(descriptor);
-}
-void duplicateOnto(int descriptor, int onto)
-{
-    ::dup2(descriptor, onto);
-}
-void closeDescriptor(int descriptor)
-{
-    ::close(descriptor);
-}
-int descriptorOf(std::FILE* file)
-{
-    return ::fileno(file);
-}
-#endif
-
 // Sends what the process writes to its standard output and error to a file
 // while it lives, then puts them back.
 class CapturedOutput
@@ -72,10 +36,10 @@ public:
         if (!m_file)
             throw std::runtime_error("cannot open " + m_capture.name());
         std::fflush(nullptr);
-        m_savedOut = duplicate(kStandardOutput);
-        m_savedErr = duplicate(kStandardError);
-        duplicateOnto(descriptorOf(m_file), kStandardOutput);
-        duplicateOnto(descriptorOf(m_file), kStandardError);
+        m_savedOut = ::dup(kStandardOutput);
+        m_savedErr = ::dup(kStandardError);
+        ::dup2(::fileno(m_file), kStandardOutput);
+        ::dup2(::fileno(m_file), kStandardError);
     }
 
     ~CapturedOutput()
@@ -102,10 +66,10 @@ private:
         if (m_savedOut < 0)
             return;
         std::fflush(nullptr);
-        duplicateOnto(m_savedOut, kStandardOutput);
-        duplicateOnto(m_savedErr, kStandardError);
-        closeDescriptor(m_savedOut);
-        closeDescriptor(m_savedErr);
+        ::dup2(m_savedOut, kStandardOutput);
+        ::dup2(m_savedErr, kStandardError);
+        ::close(m_savedOut);
+        ::close(m_savedErr);
         m_savedOut = m_savedErr = -1;
     }
 
