@@ -43,82 +43,113 @@ wxString pocsagBlockOf(size_t index)
 {
     return wxString::Format("Zeit: %zu, Kanal: b, RIC: c, Subadresse: d\nText: 'Kein Text'\n\n", index);
 }
+
+// Checks that `shown` holds the newest whole blocks of `all`, within the
+// limits, and that the notes of `log` about `page` count every line that went.
+void expectNewestKept(const wxString& shown, const wxString& all, const wxString& log, const wxString& page,
+                      const ViewLimits& limits)
+{
+    EXPECT_TRUE(all.EndsWith(shown)) << "the view holds the newest text";
+    EXPECT_TRUE(shown.StartsWith("Zeit: ")) << "the oldest block kept is whole: " << shown.Left(40);
+    EXPECT_LE(lineEndsIn(shown), limits.maxLines);
+    EXPECT_LE(shown.length(), limits.maxChars);
+    const auto [removed, notes] = trimmedFrom(log, page);
+    EXPECT_GE(notes, 1u);
+    EXPECT_EQ(removed + lineEndsIn(shown), lineEndsIn(all)) << "every removed line is counted";
+}
+
+// Alarms that overflow one page, sent in pieces of `pieceSize` bytes.
+struct OverflowCase
+{
+    const char* name;
+    ViewLimits limits;
+    size_t alarms;
+    size_t pieceSize;
+    const char* page;
+    wxTextCtrl* FrontendProbe::*view;
+    std::string (*line)(size_t index);
+    wxString (*block)(size_t index);
+};
+
+// A loop name wider than the view, so that the view wraps every block's first line.
+const std::string kWideLoop(150, 's');
+
+std::vector<OverflowCase> overflowCases()
+{
+    return {
+        {"PastTheLineLimit",
+         {90, 1000000, 45, 1000000},
+         200,
+         700,
+         "ZVEI",
+         &FrontendProbe::m_zveiText,
+         [](size_t i) { return "300:" + std::to_string(i) + ":b:c:d:\n"; },
+         zveiBlockOf},
+        {"WrappedLinesCountOnceEach",
+         {90, 1000000, 45, 1000000},
+         200,
+         700,
+         "ZVEI",
+         &FrontendProbe::m_zveiText,
+         [](size_t i) { return "300:" + std::to_string(i) + ":b:" + kWideLoop + ":d:\n"; },
+         [](size_t i) {
+             return wxString::Format("Zeit: %zu, Kanal: b, Schleife: %s, Typ: d\nText: 'Kein Text'\n\n", i, kWideLoop);
+         }},
+        {"PastTheCharacterLimit",
+         {1000000, 3000, 1500, 1500},
+         300,
+         500,
+         "POCSAG",
+         &FrontendProbe::m_pocsagText,
+         [](size_t i) { return "320:" + std::to_string(i) + ":b:c:d\n"; },
+         pocsagBlockOf},
+    };
+}
+
+void PrintTo(const OverflowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string caseName(const testing::TestParamInfo<OverflowCase>& info)
+{
+    return info.param.name;
+}
 }  // namespace
 
 class ViewTrimmingTest : public WindowTest
-{
-protected:
-    // Checks that `view` holds the newest whole blocks of `all`, within the
-    // limits, and that the Log's notes about `page` count every line that went.
-    void expectNewestKept(wxTextCtrl* view, const wxString& all, const wxString& page, const ViewLimits& limits)
-    {
-        const wxString shown = view->GetValue();
-        EXPECT_TRUE(all.EndsWith(shown)) << "the view holds the newest text";
-        EXPECT_TRUE(shown.StartsWith("Zeit: ")) << "the oldest block kept is whole: " << shown.Left(40);
-        EXPECT_LE(lineEndsIn(shown), limits.maxLines);
-        EXPECT_LE(shown.length(), limits.maxChars);
-        const auto [removed, notes] = trimmedFrom(window->m_logText->GetValue(), page);
-        EXPECT_GE(notes, 1u);
-        EXPECT_EQ(removed + lineEndsIn(shown), lineEndsIn(all)) << "every removed line is counted";
-    }
-};
+{};
 
-TEST_F(ViewTrimmingTest, PastTheLineLimitTheOldestLinesGoAndTheLogCountsThem)
+class OverflowingPageTest : public WindowTest, public testing::WithParamInterface<OverflowCase>
+{};
+
+TEST_P(OverflowingPageTest, KeepsTheNewestBlocksAndTheLogCountsWhatWent)
 {
+    const OverflowCase& c = GetParam();
     openConnected();
-    const ViewLimits limits = {90, 1000000, 45, 1000000};
-    window->limitViews(limits);
+    window->limitViews(c.limits);
     wxString all;
     std::string lines;
-    for (size_t i = 0; i < 200; ++i)
+    for (size_t i = 0; i < c.alarms; ++i)
     {
-        lines += "300:" + std::to_string(i) + ":b:c:d:\n";
-        all << zveiBlockOf(i);
+        lines += c.line(i);
+        all << c.block(i);
     }
-    server.send(lines, 700);
+    server.send(lines, c.pieceSize);
     for (size_t i = 0; i < 30; ++i)
         server.send("205:" + std::to_string(i) + "\n");
-    ASSERT_TRUE(waitUntil([&] { return window->m_zveiText->GetValue().EndsWith(zveiBlockOf(199)) &&
-                                       window->m_logText->GetValue().EndsWith("205:29\n"); }));
-    expectNewestKept(window->m_zveiText, all, "ZVEI", limits);
-    EXPECT_EQ(trimmedFrom(window->m_logText->GetValue(), "Communicate").second, 0u) << "the Log stayed small";
-    EXPECT_EQ(window->m_fmsText->GetValue(), "");
+    wxTextCtrl* view = window->*c.view;
+    ASSERT_TRUE(waitUntil([&] {
+        return view->GetValue().EndsWith(c.block(c.alarms - 1)) && window->m_logText->GetValue().EndsWith("205:29\n");
+    }));
+    const wxString log = window->m_logText->GetValue();
+    expectNewestKept(view->GetValue(), all, log, c.page, c.limits);
+    EXPECT_EQ(trimmedFrom(log, "Communicate").second, 0u) << "the Log stayed small";
+    for (wxTextCtrl* other : {window->m_zveiText, window->m_fmsText, window->m_pocsagText})
+        EXPECT_TRUE(other == view || other->IsEmpty()) << "only the overflowing page has alarms";
 }
 
-TEST_F(ViewTrimmingTest, LinesWiderThanTheViewCountOnceEach)
-{
-    openConnected();
-    const ViewLimits limits = {90, 1000000, 45, 1000000};
-    window->limitViews(limits);
-    const std::string loop(150, 's');
-    wxString all;
-    std::string lines;
-    for (size_t i = 0; i < 200; ++i)
-    {
-        lines += "300:" + std::to_string(i) + ":b:" + loop + ":d:\n";
-        all << wxString::Format("Zeit: %zu, Kanal: b, Schleife: %s, Typ: d\nText: 'Kein Text'\n\n", i, loop);
-    }
-    server.send(lines, 700);
-    ASSERT_TRUE(waitUntil([&] { return window->m_zveiText->GetValue().EndsWith(all.Right(300)); }));
-    expectNewestKept(window->m_zveiText, all, "ZVEI", limits);
-}
-
-TEST_F(ViewTrimmingTest, PastTheCharacterLimitTheOldestLinesGo)
-{
-    openConnected();
-    const ViewLimits limits = {1000000, 3000, 1500, 1500};
-    window->limitViews(limits);
-    wxString all;
-    std::string lines;
-    for (size_t i = 0; i < 300; ++i)
-    {
-        lines += "320:" + std::to_string(i) + ":b:c:d\n";
-        all << pocsagBlockOf(i);
-    }
-    server.send(lines, 500);
-    ASSERT_TRUE(waitUntil([&] { return window->m_pocsagText->GetValue().EndsWith(pocsagBlockOf(299)); }));
-    expectNewestKept(window->m_pocsagText, all, "POCSAG", limits);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, OverflowingPageTest, testing::ValuesIn(overflowCases()), caseName);
 
 TEST_F(ViewTrimmingTest, TheLogTrimsItselfAndSaysSoInALineOfItsOwn)
 {
@@ -127,7 +158,8 @@ TEST_F(ViewTrimmingTest, TheLogTrimsItselfAndSaysSoInALineOfItsOwn)
     window->limitViews(limits);
     for (size_t i = 0; i < 200; ++i)
         server.send("205:" + std::to_string(i) + "\n");
-    const wxString note = wxString::FromUTF8(" ältere Zeilen der Seite Communicate entfernt, damit der Speicher reicht.\n");
+    const wxString note = wxString::FromUTF8(
+        " ältere Zeilen der Seite Communicate entfernt, damit der Speicher reicht.\n");
     ASSERT_TRUE(waitUntil([&] { return window->m_logText->GetValue().Contains("205:199\n"); }));
     const wxString log = window->m_logText->GetValue();
     EXPECT_LE(lineEndsIn(log), limits.maxLines);
