@@ -14,7 +14,9 @@ build_dir=$(realpath "${PELVARO_WINDOWS_BUILD_DIR:-build-windows}")
 bash scripts/install-deps.sh wine wine64 xvfb xauth xdotool
 
 if [ -z "${PELVARO_CHECK_DISPLAY:-}" ]; then
-  exec bash scripts/with-own-display.sh -s "-screen 0 1024x768x24" env PELVARO_CHECK_DISPLAY=1 bash "$0" "$@"
+  # Unrandomised, for the reason test-windows.sh gives: a rare start failure.
+  exec bash scripts/with-own-display.sh -s "-screen 0 1024x768x24" \
+    setarch -R env PELVARO_CHECK_DISPLAY=1 bash "$0" "$@"
 fi
 
 installer=$(ls -t "$build_dir"/Pelvaro-*-win64.exe | head -n 1)

@@ -29,5 +29,12 @@ run_under_wine='
   timeout 60 wine "$1/tests/pelvaro_window_tests.exe" --gtest_filter=- >/dev/null 2>&1 </dev/null
   ctest --test-dir "$1" --output-on-failure -j "$2"
 '
+# Without address space randomisation (setarch -R), which the processes
+# started from here inherit: Debian's Wine has no preloader, its loader sits
+# at a fixed address and the kernel puts the loader's heap anywhere in the GiB
+# above it. About once in a few thousand starts that heap covers the page Wine
+# must map at 0x7ffe0000, and the process ends at once with "failed to map the
+# shared user data" and exit code 1. Unrandomised, the heap starts right after
+# the loader, 48 MiB below that page.
 bash scripts/with-own-display.sh -s "-screen 0 1280x1024x24" \
-  bash -c "$run_under_wine" run_under_wine "$build_dir" "${PELVARO_JOBS:-$(nproc)}"
+  setarch -R bash -c "$run_under_wine" run_under_wine "$build_dir" "${PELVARO_JOBS:-$(nproc)}"
