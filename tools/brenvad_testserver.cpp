@@ -404,11 +404,13 @@ int main(int argc, char** argv)
     if (!listenOn(acceptor, options.host, options.port, error))
         return fail(error);
 
+    // Built before the announcement, which is what a supervisor waits for:
+    // from then on SIGINT and SIGTERM are caught, and queued until it runs.
+    TestServer server(io, options, account, std::move(scenario), acceptor);
     logLine("brenvad-testserver listening on " + describeEndpoint(acceptor.local_endpoint()) + " (" +
             describeMode(options) + "; login user '" + options.user + "')");
     if (options.stopAtEndOfInput)
         stopAtEndOfInput(sharedIo);
-
-    TestServer(io, options, account, std::move(scenario), acceptor).run();
+    server.run();
     return 0;
 }
