@@ -32,14 +32,36 @@ size_t markSpacing(size_t limit, size_t kept)
     return std::max<size_t>(1, (limit > kept ? limit - kept : limit) / 8);
 }
 
+// How much text may come between two marks.
+struct MarkSpacing
+{
+    explicit MarkSpacing(const ViewLimits& limits)
+        : lineEnds(markSpacing(limits.maxLines, limits.keptLines)),
+          chars(markSpacing(limits.maxChars, limits.keptChars))
+    {
+    }
+
+    // Whether so much text since the last mark fills `times` the spacing.
+    bool filled(size_t sinceLineEnds, size_t sinceChars, size_t times) const
+    {
+        return sinceLineEnds >= times * lineEnds || sinceChars >= times * chars;
+    }
+
+    size_t lineEnds;
+    size_t chars;
+};
+
+ViewMark lastMark(const ViewFill& fill)
+{
+    return fill.marks.empty() ? ViewMark{0, 0, 0} : fill.marks.back();
+}
+
 // Where the next piece of `shown` from `begin` ends: just after the line end
 // at which a mark is due, preferring one that ends a block (an empty line)
 // until the mark is twice due; or at the end of `shown`.
-size_t endOfPiece(const wxString& shown, size_t begin, const ViewFill& fill, const ViewLimits& limits)
+size_t endOfPiece(const wxString& shown, size_t begin, const ViewFill& fill, const MarkSpacing& spacing)
 {
-    const ViewMark last = fill.marks.empty() ? ViewMark{0, 0, 0} : fill.marks.back();
-    const size_t lineSpacing = markSpacing(limits.maxLines, limits.keptLines);
-    const size_t charSpacing = markSpacing(limits.maxChars, limits.keptChars);
+    const ViewMark last = lastMark(fill);
     size_t lineEnds = fill.lineEnds - last.lineEnds;
     size_t chars = fill.chars - last.chars;
     bool afterLineEnd = fill.endsWithLineEnd;
@@ -52,32 +74,30 @@ size_t endOfPiece(const wxString& shown, size_t begin, const ViewFill& fill, con
             continue;
         }
         ++lineEnds;
-        const bool due = lineEnds >= lineSpacing || chars >= charSpacing;
-        const bool overdue = lineEnds >= 2 * lineSpacing || chars >= 2 * charSpacing;
-        if ((due && afterLineEnd) || overdue)
+        if ((spacing.filled(lineEnds, chars, 1) && afterLineEnd) || spacing.filled(lineEnds, chars, 2))
             return i + 1;
         afterLineEnd = true;
     }
     return shown.length();
 }
 
-bool markIsDue(const ViewFill& fill, const ViewLimits& limits)
+bool markIsDue(const ViewFill& fill, const MarkSpacing& spacing)
 {
-    const ViewMark last = fill.marks.empty() ? ViewMark{0, 0, 0} : fill.marks.back();
-    return fill.lineEnds - last.lineEnds >= markSpacing(limits.maxLines, limits.keptLines) ||
-           fill.chars - last.chars >= markSpacing(limits.maxChars, limits.keptChars);
+    const ViewMark last = lastMark(fill);
+    return spacing.filled(fill.lineEnds - last.lineEnds, fill.chars - last.chars, 1);
 }
 }  // namespace
 
 void appendToView(wxTextCtrl& view, ViewFill& fill, const wxString& shown, const ViewLimits& limits)
 {
+    const MarkSpacing spacing(limits);
     for (size_t begin = 0; begin < shown.length();)
     {
-        const size_t end = endOfPiece(shown, begin, fill, limits);
+        const size_t end = endOfPiece(shown, begin, fill, spacing);
         const wxString piece = shown.substr(begin, end - begin);
         view.AppendText(piece);
         fill.add(piece);
-        if (fill.endsWithLineEnd && markIsDue(fill, limits))
+        if (fill.endsWithLineEnd && markIsDue(fill, spacing))
             fill.marks.push_back({fill.lineEnds, fill.chars, view.GetLastPosition()});
         begin = end;
     }
