@@ -176,3 +176,46 @@ TEST_F(StalledServerTest, CommandsHeldBackWhenTheConnectionEndsAreReported)
     EXPECT_TRUE(log.StartsWith("Pelvaro: ")) << log;
     EXPECT_TRUE(log.Contains(" Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n")) << log;
 }
+
+// A server that still answers but has stopped reading, with commands backed
+// up behind its full receive buffer, keeps sending alarms for longer than the
+// time after which unacknowledged commands end a connection. It is alive:
+// the connection stays, every alarm arrives, and the backlog goes out once
+// it reads again.
+TEST_F(StalledServerTest, ServerThatStopsReadingButAnswersStaysConnected)
+{
+    window->m_showClientCheck->SetValue(false);
+    const std::string user(60000, 'u');
+    window->m_userText->ChangeValue(user);
+    size_t accepted = 0;
+    for (; accepted < 100 && window->m_logText->IsEmpty(); ++accepted)
+        click(window->m_loginBtn);
+    --accepted;
+    ASSERT_FALSE(window->m_logText->IsEmpty()) << "the backlog was meant to fill";
+
+    const int kAlarms = 45;
+    std::string alarms;
+    wxString shown;
+    for (int second = 0; second < kAlarms; ++second)
+    {
+        const wxString time = wxString::Format("08.15.%02d", second);
+        alarms += "300:" + time.ToStdString() + ":1:25176:Alarm:41\n";
+        shown << "Zeit: " << time << ", Kanal: 1, Schleife: 25176, Typ: Alarm\nText: 'A'\n\n";
+    }
+    const size_t lineLength = alarms.size() / kAlarms;
+    server.send(alarms, lineLength, std::chrono::milliseconds(1000));
+    waitUntil([&] { return window->m_zveiText->GetValue() == shown || dialogs.messageCount() > 0; },
+              std::chrono::seconds(90));
+    EXPECT_EQ(window->m_zveiText->GetValue(), shown);
+    EXPECT_TRUE(window->isConnected());
+    EXPECT_EQ(dialogs.messageCount(), 0u);
+
+    server.setReading(true);
+    std::string expected;
+    for (size_t i = 0; i < accepted; ++i)
+        expected += loginLine(user);
+    waitUntil([&] { return server.received().size() >= expected.size() || dialogs.messageCount() > 0; });
+    EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
+                                               << expected.size() << " bytes";
+    EXPECT_EQ(dialogs.messageCount(), 0u);
+}
