@@ -357,19 +357,18 @@ void readUntil(tcp::socket& client, const std::string& text)
     EXPECT_NE(received.find(text), std::string::npos) << error.message();
 }
 
-// Writes until the server, which then drops the client, refuses more: its
-// replies pile up unread all the while.
+// A million inquiries, none of whose replies is read; the server may drop
+// the client before it has taken them all.
 void sendsAndNeverReads(TestServerProcess& server)
 {
     asio::io_context io;
     tcp::socket client = connectTo(io, server);
     std::string inquiries;
-    for (int i = 0; i < 16384; ++i)
+    for (int i = 0; i < (1 << 20); ++i)
         inquiries += "210\n";
-    asio::error_code error;
-    for (size_t sent = 0; !error && sent < 256 * 1024 * 1024; sent += inquiries.size())
-        asio::write(client, asio::buffer(inquiries), error);
-    EXPECT_TRUE(error) << "the server took 256 MiB of commands whose replies nobody read";
+    asio::error_code ignored;
+    asio::write(client, asio::buffer(inquiries), ignored);
+    EXPECT_TRUE(waitForOutput(server, ": dropped, it does not read its replies"));
 }
 
 const std::string kLongLine = std::string(2000000, 'x') + "\n";
