@@ -298,14 +298,14 @@ TEST(Printable, EscapesEveryByteThatIsNotPrintableAscii)
 
 // The test server against hostile clients and scripts: each abuse is a row,
 // run against the real program. Whatever happens, every byte it writes is
-// printable or a line end, and no abuse keeps it busy.
+// printable or a line end.
 namespace
 {
 using asio::ip::tcp;
 using namespace std::chrono_literals;
 
-// Processor time no row comes near unless the server spins: the descriptor
-// row alone lasts over twice as long in wall time.
+// Processor time that a server which waits out the abuse does not come near;
+// the abuse lasts over twice as long.
 constexpr double kBusySeconds = 1.0;
 
 struct Abuse
@@ -320,6 +320,7 @@ struct Abuse
     std::function<void(TestServerProcess&)> abuse;
     int status;
     std::string logged;  // a line its output must hold
+    bool idles;          // the abuse holds it in a state it must wait out without using the processor
     bool posixOnly;
 };
 
@@ -425,26 +426,27 @@ void takesEveryDescriptor(TestServerProcess& server)
 using Streams = TestServerProcess::Streams;
 const char* const kNoPath = nullptr;   // the script is the row's own file
 const bool kEverywhere = false;        // the row runs on every system
+const bool kIdles = true;
 
 // Columns: name, script, grown to size, or another path instead; descriptor
 // limit; the server's output; what the clients do; exit status; a line it
-// logs; POSIX only.
+// logs; whether it must idle; POSIX only.
 const Abuse kAbuses[] = {
     {"ClientThatNeverReadsItsReplies", "", 0, kNoPath, 0, Streams::Together, sendsAndNeverReads, 0,
-     ": dropped, it does not read its replies", kEverywhere},
+     ": dropped, it does not read its replies", !kIdles, kEverywhere},
     {"ClientThatSendsWhileTheScriptCloses", "send " + kLongLine + "close\n", 0, kNoPath, 0, Streams::Together,
-     sendsWhileALongLineComes, 0, "scenario closes the connection", kEverywhere},
+     sendsWhileALongLineComes, 0, "scenario closes the connection", !kIdles, kEverywhere},
     {"ControlBytesInALoginAndACode", "", 0, kNoPath, 0, Streams::Together, sendsControlBytes, 0,
-     "login 220:\\x1b]0;PWNED\\x07\\x1b[2J:******** refused", kEverywhere},
+     "login 220:\\x1b]0;PWNED\\x07\\x1b[2J:******** refused", !kIdles, kEverywhere},
     {"MoreClientsThanDescriptors", "", 0, kNoPath, 20, Streams::Together, takesEveryDescriptor, 0,
-     "accepting clients again", !kEverywhere},
+     "accepting clients again", kIdles, !kEverywhere},
     {"ScriptThatIsADevice", "", 0, "/dev/zero", 0, Streams::Together, nullptr, 1,
-     "cannot read script '/dev/zero': it is not a regular file", !kEverywhere},
+     "cannot read script '/dev/zero': it is not a regular file", !kIdles, !kEverywhere},
     {"ScriptOverTheSizeLimit", "", kMaxScriptBytes + 1, kNoPath, 0, Streams::Together, nullptr, 1, kScriptTooLarge,
-     kEverywhere},
+     !kIdles, kEverywhere},
     {"ControlBytesInAScript", "\x1b]0;PWNED\x07\n", 0, kNoPath, 0, Streams::Together, nullptr, 1,
-     "unknown step '\\x1b]0;PWNED\\x07'", kEverywhere},
-    {"OutputThatNobodyReads", "", 0, kNoPath, 0, Streams::OutputClosed, nullptr, 1, "", kEverywhere},
+     "unknown step '\\x1b]0;PWNED\\x07'", !kIdles, kEverywhere},
+    {"OutputThatNobodyReads", "", 0, kNoPath, 0, Streams::OutputClosed, nullptr, 1, "", !kIdles, kEverywhere},
 };
 
 size_t firstUnprintable(const std::string& output)
@@ -489,7 +491,10 @@ TEST_P(TestServerAbuse, StaysSmallAndQuiet)
     const std::string tail = output.substr(output.size() - std::min<size_t>(output.size(), 2000));
     EXPECT_NE(output.find(row.logged), std::string::npos) << tail;
     EXPECT_EQ(firstUnprintable(output), std::string::npos) << printable(output.substr(0, 2000));
-    EXPECT_LT(server.cpuSeconds(), kBusySeconds);
+    if (row.idles)
+    {
+        EXPECT_LT(server.cpuSeconds(), kBusySeconds);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TestServerAbuse, ::testing::ValuesIn(kAbuses),

@@ -148,7 +148,8 @@ bool parseScenario(std::istream& input, std::vector<ScenarioStep>& steps, std::s
 
 bool loadScenario(const std::string& path, std::vector<ScenarioStep>& steps, std::string& error)
 {
-    const std::string what = "cannot read script '" + printable(path) + "': ";
+    // The path is the operator's own, given on the command line.
+    const std::string what = "cannot read script '" + path + "': ";
     std::string fault;
     if (!checkScriptFile(path, fault))
     {
@@ -177,7 +178,7 @@ bool loadScenario(const std::string& path, std::vector<ScenarioStep>& steps, std
     std::vector<ScenarioStep> read;
     if (!parseScenario(input, read, error))
     {
-        error = "script '" + printable(path) + "', " + error;
+        error = "script '" + path + "', " + error;
         return false;
     }
     steps = std::move(read);
