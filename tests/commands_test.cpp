@@ -178,12 +178,35 @@ TEST_F(StalledServerTest, CommandsHeldBackWhenTheConnectionEndsAreReported)
 }
 
 // A server that still answers but has stopped reading, with commands backed
-// up behind its full receive buffer, keeps sending alarms for longer than the
-// time after which unacknowledged commands end a connection. It is alive:
-// the connection stays, every alarm arrives, and the backlog goes out once
-// it reads again.
-TEST_F(StalledServerTest, ServerThatStopsReadingButAnswersStaysConnected)
+// up behind its full receive buffer, stays for longer than the time after
+// which unacknowledged commands end a connection: sending an alarm a second,
+// or nothing at all. It is alive: the connection stays, every alarm arrives,
+// and the backlog goes out once it reads again.
+struct StallCase
 {
+    const char* name;
+    std::chrono::seconds silence;  // before the first alarm
+    int alarms;
+    std::chrono::milliseconds gap;  // between the alarms
+};
+
+void PrintTo(const StallCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const StallCase kStallCases[] = {
+    {"AlarmEverySecond", std::chrono::seconds(0), 45, std::chrono::milliseconds(1000)},
+    {"SilentThenOneAlarm", std::chrono::seconds(45), 1, std::chrono::milliseconds(0)},
+};
+
+class StalledServerThatAnswersTest : public StalledServerTest, public testing::WithParamInterface<StallCase>
+{
+};
+
+TEST_P(StalledServerThatAnswersTest, StaysConnected)
+{
+    const StallCase& stall = GetParam();
     window->m_showClientCheck->SetValue(false);
     const std::string user(60000, 'u');
     window->m_userText->ChangeValue(user);
@@ -193,17 +216,16 @@ TEST_F(StalledServerTest, ServerThatStopsReadingButAnswersStaysConnected)
     --accepted;
     ASSERT_FALSE(window->m_logText->IsEmpty()) << "the backlog was meant to fill";
 
-    const int kAlarms = 45;
     std::string alarms;
     wxString shown;
-    for (int second = 0; second < kAlarms; ++second)
+    for (int second = 0; second < stall.alarms; ++second)
     {
         const wxString time = wxString::Format("08.15.%02d", second);
         alarms += "300:" + time.ToStdString() + ":1:25176:Alarm:41\n";
         shown << "Zeit: " << time << ", Kanal: 1, Schleife: 25176, Typ: Alarm\nText: 'A'\n\n";
     }
-    const size_t lineLength = alarms.size() / kAlarms;
-    server.send(alarms, lineLength, std::chrono::milliseconds(1000));
+    server.pause(stall.silence);
+    server.send(alarms, alarms.size() / stall.alarms, stall.gap);
     waitUntil([&] { return window->m_zveiText->GetValue() == shown || dialogs.messageCount() > 0; },
               std::chrono::seconds(90));
     EXPECT_EQ(window->m_zveiText->GetValue(), shown);
@@ -219,3 +241,6 @@ TEST_F(StalledServerTest, ServerThatStopsReadingButAnswersStaysConnected)
                                                << expected.size() << " bytes";
     EXPECT_EQ(dialogs.messageCount(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, StalledServerThatAnswersTest, testing::ValuesIn(kStallCases),
+                         [](const testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
