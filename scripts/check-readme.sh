@@ -38,7 +38,7 @@ sudo xargs -d '\n' rm -f -- < build-release/install_manifest.txt ==> here
 cmake -S . -B build && cmake --build build -j "$(nproc)" ==> here
 ctest --test-dir build --output-on-failure -j "$(nproc)" ==> here
 cmake --preset default && cmake --build --preset default && ctest --preset default ==> here
-sudo apt-get install --no-upgrade cmake make g++ pkg-config libwxgtk3.2-dev libasio-dev librsvg2-bin dpkg-dev libgtest-dev libglib2.0-dev xvfb desktop-file-utils appstream ==> here
+sudo apt-get install --no-upgrade cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libasio-dev librsvg2-bin dpkg-dev libgtest-dev libglib2.0-dev xvfb desktop-file-utils appstream ==> here
 EOF
 )
 
