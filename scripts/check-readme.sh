@@ -115,9 +115,11 @@ while IFS= read -r entry; do
       check_run "$command" "$port"
       ;;
     "bash scripts/screenshot.sh")
-      # Into a scratch file, so that the README's picture stays as committed.
-      as_written "$command $work/screenshot.png"
-      file "$work/screenshot.png" | grep -q "PNG image data" || fail "'$command' took no picture"
+      # Into a scratch folder, so that the README's pictures stay as committed.
+      as_written "$command $work"
+      for picture in screenshot.png screenshot-150.png screenshot-windows-150.png; do
+        file "$work/$picture" | grep -q "PNG image data" || fail "'$command' took no $picture"
+      done
       ;;
     "sudo cmake --install build-release")
       as_written "$command"

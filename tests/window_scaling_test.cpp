@@ -41,16 +41,23 @@ std::set<int> reachableTabs(wxNotebook* notebook)
     return pages;
 }
 
-// At 100 % the fixed frame leaves the second check box's label short of the
-// room it asks for: this much of its width on Debian's default font, and on
-// Windows' (as Wine draws it).
+// At 100 % the fixed frame leaves some controls short of the room they ask
+// for: this much of it, on Debian's default font and on Windows' as Wine
+// draws it.
+double wholenessAtDefault(FrontendProbe* window, wxWindow* control)
+{
 #ifdef _WIN32
-constexpr double kClientCheckWholenessAtDefault = 1.0;
+    if (control == window->m_loginBtn)
+        return 0.66;
+    if (control == window->m_showClientCheck)
+        return 0.78;
 #else
-constexpr double kClientCheckWholenessAtDefault = 0.61;
+    if (control == window->m_showClientCheck)
+        return 0.61;
 #endif
-// Every other control is whole at 100 %. Rounding to whole pixels at another
-// scaling may take this much more off.
+    return 1.0;
+}
+// Rounding to whole pixels at another scaling may take this much more off.
 constexpr double kRoundingLoss = 0.02;
 // Characters of the default font that the user and password entries show at 100 %.
 constexpr double kEntryCharactersAtDefault = 11.5;
@@ -89,8 +96,7 @@ TEST_F(ScalingTest, ControlsAreAsWholeAsAtTheDefaultSize)
         if (dynamic_cast<wxTextCtrl*>(control))
             continue;
         SCOPED_TRACE(control->GetClassInfo()->GetClassName() + wxString(" ") + control->GetLabel());
-        const double atDefault = control == window->m_showClientCheck ? kClientCheckWholenessAtDefault : 1.0;
-        EXPECT_GE(wholeness(control, window), atDefault - kRoundingLoss);
+        EXPECT_GE(wholeness(control, window), wholenessAtDefault(window, control) - kRoundingLoss);
     }
 }
 
