@@ -30,6 +30,14 @@ bool parse(std::vector<std::string> args, ServerOptions& options, std::string& e
 {
     return parseServerOptions(args, options, error);
 }
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
 }  // namespace
 
 TEST(ServerOptions, DefaultsAndValues)
@@ -197,6 +205,8 @@ TEST(Scenario, FaultsNameTheirLine)
         {"\x1b]0;PWNED\x07 x\n", "line 1: unknown step '\\x1b]0;PWNED\\x07' (send, sendhex, wait, close): "
                                    "'\\x1b]0;PWNED\\x07 x'"},
         {"sendhex " + std::string(100, 'g') + "\n", "line 1: sendhex needs hex digits only: 'sendhex ggg"},
+        // A step word as long as the script is shown as short as the step.
+        {std::string(1000, '\0') + "\n", "line 1: unknown step '" + repeated("\\x00", 40) + "...' "},
     };
     for (const auto& [text, message] : cases)
     {
@@ -446,7 +456,8 @@ const Abuse kAbuses[] = {
      !kIdles, kEverywhere},
     {"ControlBytesInAScript", "\x1b]0;PWNED\x07\n", 0, kNoPath, 0, Streams::Together, nullptr, 1,
      "unknown step '\\x1b]0;PWNED\\x07'", !kIdles, kEverywhere},
-    {"OutputThatNobodyReads", "", 0, kNoPath, 0, Streams::OutputClosed, nullptr, 1, "", !kIdles, kEverywhere},
+    {"OutputThatNobodyReads", "", 0, kNoPath, 0, Streams::OutputClosed, nullptr, 1,
+     "stopped, its standard output is closed", !kIdles, kEverywhere},
 };
 
 size_t firstUnprintable(const std::string& output)

@@ -505,5 +505,5 @@ int main(int argc, char** argv)
     if (options.stopAtEndOfInput)
         stopAtEndOfInput(sharedIo);
     server.run();
-    return g_logLost ? kRunFailure : 0;
+    return g_logLost ? fail("stopped, its standard output is closed") : 0;
 }

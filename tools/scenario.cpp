@@ -80,7 +80,7 @@ bool parseKnownStep(const std::string& word, const std::string& rest, ScenarioSt
         fault = "close takes nothing after it";
         return false;
     }
-    fault = "unknown step '" + printable(word) + "' (send, sendhex, wait, close)";
+    fault = "unknown step " + quoted(word) + " (send, sendhex, wait, close)";
     return false;
 }
 
