@@ -428,9 +428,21 @@ void takesEveryDescriptor(TestServerProcess& server)
     tcp::socket late = connectTo(io, server);
     asio::write(late, asio::buffer("210\n", 4));
     readUntil(late, "211:");
-    const std::string output = server.output();
-    const size_t first = output.find("cannot accept clients");
-    EXPECT_EQ(output.find("cannot accept clients", first + 1), std::string::npos) << "logged once";
+}
+
+// The lines it logged about failing accepts, in order: "cannot" for each
+// "cannot accept clients", "again" for each "accepting clients again".
+std::string acceptTroubleIn(const std::string& output)
+{
+    std::istringstream lines(output);
+    std::string line;
+    std::string told;
+    while (std::getline(lines, line))
+        if (line.rfind("cannot accept clients", 0) == 0)
+            told += "cannot ";
+        else if (line == "accepting clients again")
+            told += "again ";
+    return told;
 }
 
 using Streams = TestServerProcess::Streams;
@@ -502,6 +514,12 @@ TEST_P(TestServerAbuse, StaysSmallAndQuiet)
     const std::string tail = output.substr(output.size() - std::min<size_t>(output.size(), 2000));
     EXPECT_NE(output.find(row.logged), std::string::npos) << tail;
     EXPECT_EQ(firstUnprintable(output), std::string::npos) << printable(output.substr(0, 2000));
+    // Closed clients still waiting to be accepted may run it out of
+    // descriptors once more as it takes them: each time is logged once, and
+    // its end too.
+    const std::string told = acceptTroubleIn(output);
+    for (size_t at = 0; at < told.size(); at += std::string("cannot again ").size())
+        EXPECT_EQ(told.substr(at, 13), "cannot again ") << told;
     if (row.idles)
     {
         EXPECT_LT(server.cpuSeconds(), kBusySeconds);
