@@ -453,7 +453,10 @@ void frontend::flushOutput()
 {
     while (m_connected && !m_unsentCommandBytes.empty())
     {
-        m_socket->Write(m_unsentCommandBytes.data(), std::min(m_unsentCommandBytes.size(), m_largestWrite));
+        const size_t room = roomForSending(*m_socket, m_largestWrite);
+        if (room == 0)
+            break;
+        m_socket->Write(m_unsentCommandBytes.data(), std::min(m_unsentCommandBytes.size(), room));
         const size_t written = m_socket->LastWriteCount();
         if (written == 0)
             break;

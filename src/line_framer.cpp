@@ -18,7 +18,10 @@ LineFramer::LineFramer(std::size_t maxLineBytes) : m_maxLineBytes(std::max<std::
 void LineFramer::feed(const char* data, std::size_t size, std::vector<FramedLine>& lines)
 {
     const char* const end = data + size;
-    if (m_lastWasCr && data != end && *data == '\n')
+    // Nothing read yet says whether a pending CR is followed by its LF.
+    if (data == end)
+        return;
+    if (m_lastWasCr && *data == '\n')
         ++data;
     m_lastWasCr = false;
 

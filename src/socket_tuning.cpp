@@ -20,14 +20,17 @@
 #ifndef TCP_KEEPINTVL
 #define TCP_KEEPINTVL 17
 #endif
+#elif defined(__linux__)
+// The kernel's own tcp_info: the C library's lacks the peer's window.
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #else
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
-#endif
-#ifdef __linux__
-#include <linux/sockios.h>
 #endif
 
 namespace
@@ -86,26 +89,66 @@ void limitSendBuffer(wxSocketBase& socket, std::size_t bytes)
     setIntOption(socket, SOL_SOCKET, SO_SNDBUF, static_cast<int>(bytes));
 }
 
-bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes)
-{
-    bytes = 0;
 #ifdef __linux__
+namespace
+{
+// The connection states of the kernel's tcp_info, which no header outside
+// the kernel names together with that struct.
+constexpr unsigned kTcpEstablished = 1;
+constexpr unsigned kTcpCloseWait = 8;
+
+struct SendState
+{
+    std::size_t queued = 0;      // held by the system: unacknowledged or not sent yet
+    std::size_t peerWindow = 0;  // what the server last said it has room for
+};
+
+// A reset or a timeout empties the queue as it ends the connection, so the
+// state is only worth anything if the connection still stood after it was
+// taken.
+bool sendStateOf(wxSocketBase& socket, SendState& state)
+{
     int queued = 0;
     if (::ioctl(socket.GetSocket(), SIOCOUTQ, &queued) != 0 || queued < 0)
         return false;
-    // A reset or a timeout empties the queue as it ends the connection, so a
-    // count is only worth anything if the connection still stood after it
-    // was taken.
     tcp_info info{};
     socklen_t size = sizeof info;
     if (::getsockopt(socket.GetSocket(), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
         return false;
-    if (info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_CLOSE_WAIT)
+    if (info.tcpi_state != kTcpEstablished && info.tcpi_state != kTcpCloseWait)
         return false;
-    bytes = static_cast<std::size_t>(queued);
+    state.queued = static_cast<std::size_t>(queued);
+    state.peerWindow = info.tcpi_snd_wnd;
     return true;
-#else
-    (void)socket;
-    return false;
-#endif
 }
+}  // namespace
+
+bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes)
+{
+    SendState state;
+    bytes = 0;
+    if (!sendStateOf(socket, state))
+        return false;
+    bytes = state.queued;
+    return true;
+}
+
+std::size_t roomForSending(wxSocketBase& socket, std::size_t unknown)
+{
+    SendState state;
+    if (!sendStateOf(socket, state))
+        return unknown;
+    return state.peerWindow > state.queued ? state.peerWindow - state.queued : 0;
+}
+#else
+bool countUnacknowledgedBytes(wxSocketBase&, std::size_t& bytes)
+{
+    bytes = 0;
+    return false;
+}
+
+std::size_t roomForSending(wxSocketBase&, std::size_t unknown)
+{
+    return unknown;
+}
+#endif

@@ -26,6 +26,15 @@ void enableDeadServerDetection(wxSocketBase& socket);
 // the socket is already closed.
 bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes);
 
+// How many bytes the system can be given now so that all it holds fits in
+// the window the server last offered; `unknown` where the platform cannot
+// tell. Linux ends a connection whose data waits behind a closed window once
+// kUnacknowledgedLimitMs has passed, even while the server answers every
+// probe: a server that has stopped reading would be taken for a dead one.
+// Data kept within the window never waits for it to open, and the idle
+// connection is watched by keepalive, which such a server answers.
+std::size_t roomForSending(wxSocketBase& socket, std::size_t unknown);
+
 // Where the system cannot say what it holds, it is given no more than this at
 // a time and asked to hold no more: a system that takes megabytes would
 // otherwise leave the program nothing to count when the connection dies.

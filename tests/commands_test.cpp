@@ -176,3 +176,71 @@ TEST_F(StalledServerTest, CommandsHeldBackWhenTheConnectionEndsAreReported)
     EXPECT_TRUE(log.StartsWith("Pelvaro: ")) << log;
     EXPECT_TRUE(log.Contains(" Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n")) << log;
 }
+
+// A server that still answers but has stopped reading, with commands backed
+// up behind its full receive buffer, stays for longer than the time after
+// which unacknowledged commands end a connection: sending an alarm a second,
+// or nothing at all. It is alive: the connection stays, every alarm arrives,
+// and the backlog goes out once it reads again.
+struct StallCase
+{
+    const char* name;
+    std::chrono::seconds silence;  // before the first alarm
+    int alarms;
+    std::chrono::milliseconds gap;  // between the alarms
+};
+
+void PrintTo(const StallCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const StallCase kStallCases[] = {
+    {"AlarmEverySecond", std::chrono::seconds(0), 45, std::chrono::milliseconds(1000)},
+    {"SilentThenOneAlarm", std::chrono::seconds(45), 1, std::chrono::milliseconds(0)},
+};
+
+class StalledServerThatAnswersTest : public StalledServerTest, public testing::WithParamInterface<StallCase>
+{
+};
+
+TEST_P(StalledServerThatAnswersTest, StaysConnected)
+{
+    const StallCase& stall = GetParam();
+    window->m_showClientCheck->SetValue(false);
+    const std::string user(60000, 'u');
+    window->m_userText->ChangeValue(user);
+    size_t accepted = 0;
+    for (; accepted < 100 && window->m_logText->IsEmpty(); ++accepted)
+        click(window->m_loginBtn);
+    --accepted;
+    ASSERT_FALSE(window->m_logText->IsEmpty()) << "the backlog was meant to fill";
+
+    std::string alarms;
+    wxString shown;
+    for (int second = 0; second < stall.alarms; ++second)
+    {
+        const wxString time = wxString::Format("08.15.%02d", second);
+        alarms += "300:" + time.ToStdString() + ":1:25176:Alarm:41\n";
+        shown << "Zeit: " << time << ", Kanal: 1, Schleife: 25176, Typ: Alarm\nText: 'A'\n\n";
+    }
+    server.pause(stall.silence);
+    server.send(alarms, alarms.size() / stall.alarms, stall.gap);
+    waitUntil([&] { return window->m_zveiText->GetValue() == shown || dialogs.messageCount() > 0; },
+              std::chrono::seconds(90));
+    EXPECT_EQ(window->m_zveiText->GetValue(), shown);
+    EXPECT_TRUE(window->isConnected());
+    EXPECT_EQ(dialogs.messageCount(), 0u);
+
+    server.setReading(true);
+    std::string expected;
+    for (size_t i = 0; i < accepted; ++i)
+        expected += loginLine(user);
+    waitUntil([&] { return server.received().size() >= expected.size() || dialogs.messageCount() > 0; });
+    EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
+                                               << expected.size() << " bytes";
+    EXPECT_EQ(dialogs.messageCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StalledServerThatAnswersTest, testing::ValuesIn(kStallCases),
+                         [](const testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });

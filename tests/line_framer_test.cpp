@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 void PrintTo(const FramedLine& line, std::ostream* out)
 {
     *out << '"' << line.bytes << "\" + " << line.bytesCut << " cut";
@@ -81,6 +83,55 @@ TEST(LineFramer, LinesDoNotDependOnHowTheStreamIsCut)
         for (const char byte : c.stream)
             byteByByte.feed(&byte, 1, lines);
         EXPECT_EQ(lines, c.lines) << '"' << c.stream << '"';
+    }
+}
+
+namespace
+{
+// A stream mostly of line ends, so that CR, LF and CR LF meet chunk
+// boundaries often.
+std::string randomStream(std::mt19937& random)
+{
+    static const char kAlphabet[] = {'\r', '\n', 'a', '\0'};
+    std::uniform_int_distribution<size_t> length(0, 40);
+    std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 1);
+    std::string stream(length(random), ' ');
+    for (char& byte : stream)
+        byte = kAlphabet[pick(random)];
+    return stream;
+}
+
+// The stream fed in random chunks, empty ones among them.
+Lines frameInRandomChunks(const std::string& stream, std::mt19937& random, LineFramer& framer)
+{
+    std::uniform_int_distribution<size_t> chunk(0, 4);
+    Lines lines;
+    for (size_t offset = 0; offset < stream.size();)
+    {
+        const size_t size = std::min(chunk(random), stream.size() - offset);
+        framer.feed(stream.data() + offset, size, lines);
+        offset += size;
+    }
+    framer.feed(stream.data(), 0, lines);
+    return lines;
+}
+}  // namespace
+
+TEST(LineFramer, RandomChunksGiveTheLinesOfTheWholeStream)
+{
+    std::mt19937 random(20);  // fixed, so that a failure can be run again
+    for (int run = 0; run < 20000; ++run)
+    {
+        const std::string stream = randomStream(random);
+        const size_t maxLine = std::uniform_int_distribution<size_t>(1, 4)(random);
+        LineFramer whole(maxLine);
+        LineFramer chunked(maxLine);
+        const Lines expected = frameWhole(stream, whole);
+        ASSERT_EQ(frameInRandomChunks(stream, random, chunked), expected) << "run " << run;
+        FramedLine wholeRest;
+        FramedLine chunkedRest;
+        EXPECT_EQ(whole.takeUnfinished(wholeRest), chunked.takeUnfinished(chunkedRest)) << "run " << run;
+        EXPECT_EQ(chunkedRest, wholeRest) << "run " << run;
     }
 }
 

@@ -1,23 +1,42 @@
+// Asio first: on Windows its socket headers must come before any that pull in
+// windows.h.
+#include <asio.hpp>
+
 #include "demo_events.h"
 #include "pelvaro_version.h"
+#include "printable.h"
 #include "scenario.h"
 #include "server_lines.h"
 #include "server_options.h"
 #include "server_replies.h"
+
+#include "temporary_file.h"
+#include "testserver_process.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 namespace
 {
 bool parse(std::vector<std::string> args, ServerOptions& options, std::string& error)
 {
     return parseServerOptions(args, options, error);
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
 }
 }  // namespace
 
@@ -176,12 +195,18 @@ TEST(Scenario, LoadingNamesTheFileAndWhatIsWrong)
 
 TEST(Scenario, FaultsNameTheirLine)
 {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"send x\nwait soon\n", "line 2: wait needs milliseconds"},
         {"sendhex 4\n", "line 1: sendhex needs an even number"},
         {"sendhex zz\n", "line 1: sendhex needs hex digits"},
         {"# ok\nshout 300\n", "line 2: unknown step 'shout'"},
-        {"close now\n", "line 1: unknown step 'close'"},
+        {"close extra\n", "line 1: close takes nothing after it: 'close extra'"},
+        {"wait soon\n", "line 1: wait needs milliseconds as a whole number: 'wait soon'"},
+        {"\x1b]0;PWNED\x07 x\n", "line 1: unknown step '\\x1b]0;PWNED\\x07' (send, sendhex, wait, close): "
+                                   "'\\x1b]0;PWNED\\x07 x'"},
+        {"sendhex " + std::string(100, 'g') + "\n", "line 1: sendhex needs hex digits only: 'sendhex ggg"},
+        // A step word as long as the script is shown as short as the step.
+        {std::string(1000, '\0') + "\n", "line 1: unknown step '" + repeated("\\x00", 40) + "...' "},
     };
     for (const auto& [text, message] : cases)
     {
@@ -267,3 +292,239 @@ TEST(DemoEvents, BurstLinesAreNumberedAlarms)
     EXPECT_EQ(buildAlarmBlock(kFmsLayout, fields).text,
               "Zeit: 12.00.00, Kanal: 2, Kennung: 4, Status: 3, Baustufe: 2, Richtung: 0, TKI: 1\nText: 'Meldung 4'\n\n");
 }
+
+TEST(Printable, EscapesEveryByteThatIsNotPrintableAscii)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"220:abc 09", "220:abc 09"},
+        {"\x1b]0;PWNED\x07", "\\x1b]0;PWNED\\x07"},
+        {std::string("\0\r\n\t\x7f", 5), "\\x00\\x0d\\x0a\\x09\\x7f"},
+        {"\xe4\x9b\xff", "\\xe4\\x9b\\xff"},
+        {"a\\x1b", "a\\\\x1b"},  // a backslash of its own cannot pass for an escape
+    };
+    for (const auto& [bytes, shown] : cases)
+        EXPECT_EQ(printable(bytes), shown);
+}
+
+// The test server against hostile clients and scripts: each abuse is a row,
+// run against the real program. Whatever happens, every byte it writes is
+// printable or a line end.
+namespace
+{
+using asio::ip::tcp;
+using namespace std::chrono_literals;
+
+// Processor time that a server which waits out the abuse does not come near;
+// the abuse lasts over twice as long.
+constexpr double kBusySeconds = 1.0;
+
+struct Abuse
+{
+    const char* name;
+    std::string script;          // played to every client, from a file of its own
+    std::uintmax_t scriptSize;   // > 0: the file is grown to this size with zeros
+    const char* scriptPath;      // instead of that file
+    int descriptorLimit;
+    TestServerProcess::Streams streams;
+    // What the clients do; the server is then stopped. Without one it must end by itself.
+    std::function<void(TestServerProcess&)> abuse;
+    int status;
+    std::string logged;  // a line its output must hold
+    bool idles;          // the abuse holds it in a state it must wait out without using the processor
+    bool posixOnly;
+};
+
+void PrintTo(const Abuse& abuse, std::ostream* out)
+{
+    *out << abuse.name;
+}
+
+bool waitForOutput(const TestServerProcess& server, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (server.output().find(text) == std::string::npos)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+tcp::socket connectTo(asio::io_context& io, const TestServerProcess& server)
+{
+    tcp::socket client(io);
+    client.connect(tcp::endpoint(asio::ip::address_v4::loopback(), server.port()));
+    return client;
+}
+
+void readUntil(tcp::socket& client, const std::string& text)
+{
+    std::string received;
+    char buffer[4096];
+    asio::error_code error;
+    while (!error && received.find(text) == std::string::npos)
+        received.append(buffer, client.read_some(asio::buffer(buffer), error));
+    EXPECT_NE(received.find(text), std::string::npos) << error.message();
+}
+
+// A million inquiries, none of whose replies is read; the server may drop
+// the client before it has taken them all.
+void sendsAndNeverReads(TestServerProcess& server)
+{
+    asio::io_context io;
+    tcp::socket client = connectTo(io, server);
+    std::string inquiries;
+    for (int i = 0; i < (1 << 20); ++i)
+        inquiries += "210\n";
+    asio::error_code ignored;
+    asio::write(client, asio::buffer(inquiries), ignored);
+    EXPECT_TRUE(waitForOutput(server, ": dropped, it does not read its replies"));
+}
+
+const std::string kLongLine = std::string(2000000, 'x') + "\n";
+
+// Sends a keepalive after every read until the stream ends.
+void sendsWhileALongLineComes(TestServerProcess& server)
+{
+    asio::io_context io;
+    tcp::socket client = connectTo(io, server);
+    std::string received;
+    char buffer[65536];
+    asio::error_code ending;
+    while (!ending)
+    {
+        asio::error_code ignored;  // a server that has closed its side may still refuse it
+        asio::write(client, asio::buffer("202\n", 4), ignored);
+        received.append(buffer, client.read_some(asio::buffer(buffer), ending));
+    }
+    EXPECT_EQ(ending, asio::error::eof) << ending.message() << " after " << received.size() << " bytes";
+    ASSERT_GE(received.size(), kLongLine.size());
+    EXPECT_TRUE(received.compare(0, kLongLine.size(), kLongLine) == 0) << "the line came whole";
+    for (size_t at = kLongLine.size(); at < received.size(); at += 14)
+        ASSERT_EQ(received.substr(at, 14), "209:Keepalive\n") << "nothing but replies after it";
+}
+
+void sendsControlBytes(TestServerProcess& server)
+{
+    asio::io_context io;
+    tcp::socket client = connectTo(io, server);
+    asio::write(client, asio::buffer(std::string("220:\x1b]0;PWNED\x07\x1b[2J:00\n\x1b[2J\n210\n")));
+    readUntil(client, "211:");
+}
+
+// More clients than descriptors: the server cannot accept them all for a
+// while, then serves again once they have gone.
+void takesEveryDescriptor(TestServerProcess& server)
+{
+    asio::io_context io;
+    std::vector<tcp::socket> clients;
+    for (int i = 0; i < 16; ++i)
+        clients.push_back(connectTo(io, server));
+    ASSERT_TRUE(waitForOutput(server, "cannot accept clients")) << server.output();
+    // Long enough for a server that retried at once to spend over kBusySeconds.
+    std::this_thread::sleep_for(2 * 1000ms * kBusySeconds);
+    clients.clear();
+    tcp::socket late = connectTo(io, server);
+    asio::write(late, asio::buffer("210\n", 4));
+    readUntil(late, "211:");
+}
+
+// The lines it logged about failing accepts, in order: "cannot" for each
+// "cannot accept clients", "again" for each "accepting clients again".
+std::string acceptTroubleIn(const std::string& output)
+{
+    std::istringstream lines(output);
+    std::string line;
+    std::string told;
+    while (std::getline(lines, line))
+        if (line.rfind("cannot accept clients", 0) == 0)
+            told += "cannot ";
+        else if (line == "accepting clients again")
+            told += "again ";
+    return told;
+}
+
+using Streams = TestServerProcess::Streams;
+const char* const kNoPath = nullptr;   // the script is the row's own file
+const bool kEverywhere = false;        // the row runs on every system
+const bool kIdles = true;
+
+// Columns: name, script, grown to size, or another path instead; descriptor
+// limit; the server's output; what the clients do; exit status; a line it
+// logs; whether it must idle; POSIX only.
+const Abuse kAbuses[] = {
+    {"ClientThatNeverReadsItsReplies", "", 0, kNoPath, 0, Streams::Together, sendsAndNeverReads, 0,
+     ": dropped, it does not read its replies", !kIdles, kEverywhere},
+    {"ClientThatSendsWhileTheScriptCloses", "send " + kLongLine + "close\n", 0, kNoPath, 0, Streams::Together,
+     sendsWhileALongLineComes, 0, "scenario closes the connection", !kIdles, kEverywhere},
+    {"ControlBytesInALoginAndACode", "", 0, kNoPath, 0, Streams::Together, sendsControlBytes, 0,
+     "login 220:\\x1b]0;PWNED\\x07\\x1b[2J:******** refused", !kIdles, kEverywhere},
+    {"MoreClientsThanDescriptors", "", 0, kNoPath, 20, Streams::Together, takesEveryDescriptor, 0,
+     "accepting clients again", kIdles, !kEverywhere},
+    {"ScriptThatIsADevice", "", 0, "/dev/zero", 0, Streams::Together, nullptr, 1,
+     "cannot read script '/dev/zero': it is not a regular file", !kIdles, !kEverywhere},
+    {"ScriptOverTheSizeLimit", "", kMaxScriptBytes + 1, kNoPath, 0, Streams::Together, nullptr, 1, kScriptTooLarge,
+     !kIdles, kEverywhere},
+    {"ControlBytesInAScript", "\x1b]0;PWNED\x07\n", 0, kNoPath, 0, Streams::Together, nullptr, 1,
+     "unknown step '\\x1b]0;PWNED\\x07'", !kIdles, kEverywhere},
+    {"OutputThatNobodyReads", "", 0, kNoPath, 0, Streams::OutputClosed, nullptr, 1,
+     "stopped, its standard output is closed", !kIdles, kEverywhere},
+};
+
+size_t firstUnprintable(const std::string& output)
+{
+    for (size_t at = 0; at < output.size(); ++at)
+    {
+        const unsigned char byte = static_cast<unsigned char>(output[at]);
+        if ((byte < 0x20 || byte > 0x7e) && byte != '\n' && byte != '\r')
+            return at;
+    }
+    return std::string::npos;
+}
+}  // namespace
+
+class TestServerAbuse : public ::testing::TestWithParam<Abuse>
+{
+};
+
+TEST_P(TestServerAbuse, StaysSmallAndQuiet)
+{
+    const Abuse& row = GetParam();
+#ifdef _WIN32
+    if (row.posixOnly)
+        GTEST_SKIP() << "Windows has neither descriptor limits nor /dev/zero";
+#endif
+    const TemporaryFile script(row.script);
+    if (row.scriptSize > 0)
+        std::filesystem::resize_file(script.path(), row.scriptSize);
+    TestServerProcess server({"--script", row.scriptPath ? row.scriptPath : script.name()}, row.streams,
+                             row.descriptorLimit);
+    int status = -1;
+    if (row.abuse)
+    {
+        ASSERT_TRUE(waitForOutput(server, "listening on")) << server.output();
+        row.abuse(server);
+        status = server.stop();
+    }
+    else
+        status = server.waitForExit(30000);
+    EXPECT_EQ(status, row.status) << "-1: killed, or by a signal";
+    const std::string output = server.output() + server.errors();
+    const std::string tail = output.substr(output.size() - std::min<size_t>(output.size(), 2000));
+    EXPECT_NE(output.find(row.logged), std::string::npos) << tail;
+    EXPECT_EQ(firstUnprintable(output), std::string::npos) << printable(output.substr(0, 2000));
+    // Closed clients still waiting to be accepted may run it out of
+    // descriptors once more as it takes them: each time is logged once, and
+    // its end too.
+    const std::string told = acceptTroubleIn(output);
+    for (size_t at = 0; at < told.size(); at += std::string("cannot again ").size())
+        EXPECT_EQ(told.substr(at, 13), "cannot again ") << told;
+    if (row.idles)
+    {
+        EXPECT_LT(server.cpuSeconds(), kBusySeconds);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TestServerAbuse, ::testing::ValuesIn(kAbuses),
+                         [](const ::testing::TestParamInfo<Abuse>& info) { return std::string(info.param.name); });

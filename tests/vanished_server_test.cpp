@@ -94,3 +94,30 @@ TEST_F(VanishedServerTest, SilentHealthyServerStaysConnectedPastTheKeepaliveTime
     click(window->m_keepaliveBtn);
     EXPECT_TRUE(waitUntil([this] { return server.received() == onTheWire("202\n"); }));
 }
+
+TEST_F(VanishedServerTest, StalledServerWithABacklogIsReportedWithinAMinute)
+{
+    openConnected();
+    server.setReading(false);
+    window->m_showClientCheck->SetValue(false);
+    window->m_userText->ChangeValue(std::string(60000, 'u'));
+    for (int i = 0; i < 100 && window->m_logText->IsEmpty(); ++i)
+        click(window->m_loginBtn);
+    ASSERT_FALSE(window->m_logText->IsEmpty()) << "the backlog was meant to fill";
+    const wxString refusals = window->m_logText->GetValue();
+
+    NftTable silence(server.port(), everyPacketOf(server.port()));
+    if (!silence.installed())
+        GTEST_SKIP() << silence.whyNot();
+    const Clock::time_point start = Clock::now();
+    const bool reported = waitUntil([this] { return dialogs.messageCount() > 0; }, std::chrono::seconds(60));
+    const double seconds = secondsSince(start);
+    ASSERT_TRUE(reported) << "no report within 60 s";
+    std::cout << "reported after " << seconds << " s\n";
+    RecordProperty("reported_after_ms", static_cast<int>(seconds * 1000));
+    waitUntil([this] { return window->m_logText->GetValue().EndsWith(kLostNote); });
+    const wxString log = window->m_logText->GetValue();
+    EXPECT_TRUE(log.StartsWith(refusals)) << log.Left(200);
+    EXPECT_TRUE(log.EndsWith(" Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n" + kLostNote))
+        << log.Right(200);
+}

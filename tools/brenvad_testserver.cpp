@@ -13,6 +13,7 @@
 #include "server_options.h"
 #include "server_replies.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -36,9 +37,19 @@ namespace
 using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-// Bytes a client has not read yet stay queued up to this size; a burst is
-// topped up to it, so memory stays flat whatever N is.
+// Bytes a client has not read yet stay queued up to this size; a burst and a
+// scenario are topped up to it, so memory stays flat whatever their length.
 constexpr size_t kOutputHighWater = 256 * 1024;
+// A client whose replies pile up past this, beyond the longest scenario step,
+// does not read them; it is dropped rather than queued for without end.
+constexpr size_t kMaxQueuedReplies = 1024 * 1024;
+// An accept that fails for lack of descriptors fails again at once; it is
+// tried again after this pause, not in a loop that takes a whole core.
+constexpr auto kAcceptRetry = std::chrono::milliseconds(200);
+// After a scenario's close the server still reads, and throws away, what the
+// client sends for up to this long: closing with unread input would send a
+// reset, which throws away what the client has not read yet.
+constexpr auto kCloseDrain = std::chrono::seconds(2);
 
 struct Client
 {
@@ -60,15 +71,27 @@ struct Client
     bool waitingForStep = false;
     long burstSent = 0;
     bool closeWhenFlushed = false;
+    bool closing = false;  // its side is shut down; input is read and dropped
     bool gone = false;
     bool dropped = false;
 };
 
 using ClientPtr = std::shared_ptr<Client>;
 
+// Set once the log cannot be written (its reader went, as after `| head`):
+// the server then stops, as it would with nobody to tell what it does.
+bool g_logLost = false;
+asio::io_context* g_stopWhenLogLost = nullptr;
+
+// Text from a client or a script goes through printable() before it gets here.
 void logLine(const std::string& text)
 {
     std::cout << text << std::endl;
+    if (std::cout || g_logLost)
+        return;
+    g_logLost = true;
+    if (g_stopWhenLogLost)
+        g_stopWhenLogLost->stop();
 }
 
 // Exit statuses the GNU way: 1 for a failure at run time, 2 for a wrong command line.
@@ -183,8 +206,10 @@ public:
     TestServer(asio::io_context& io, const ServerOptions& options, const Account& account,
                std::vector<ScenarioStep> scenario, tcp::acceptor& acceptor)
         : m_io(io), m_options(options), m_account(account), m_scenario(std::move(scenario)), m_acceptor(acceptor),
-          m_demoTimer(io), m_stopSignals(io, SIGINT, SIGTERM)
+          m_demoTimer(io), m_acceptRetry(io), m_stopSignals(io, SIGINT, SIGTERM)
     {
+        for (const ScenarioStep& step : m_scenario)
+            m_longestStep = std::max(m_longestStep, step.bytes.size());
     }
 
     void run();
@@ -197,6 +222,10 @@ private:
     }
 
     void acceptNext();
+    void acceptLater(const asio::error_code& error);
+    void addClient(tcp::socket socket);
+    bool repliesPiledUp(const Client& client) const;
+    void closeWhenDrained(const ClientPtr& client);
     void readFrom(const ClientPtr& client);
     void answer(Client& client, size_t count);
     void serve(const ClientPtr& client);
@@ -213,6 +242,9 @@ private:
     const std::vector<ScenarioStep> m_scenario;
     tcp::acceptor& m_acceptor;
     asio::steady_timer m_demoTimer;
+    asio::steady_timer m_acceptRetry;
+    bool m_acceptFailing = false;
+    size_t m_longestStep = 0;
     asio::signal_set m_stopSignals;
     std::list<ClientPtr> m_clients;
     size_t m_demoIndex = 0;
@@ -238,19 +270,43 @@ void TestServer::acceptNext()
     m_acceptor.async_accept([this](const asio::error_code& error, tcp::socket socket) {
         if (error == asio::error::operation_aborted)
             return;
-        if (!error)
+        if (error)
         {
-            asio::error_code peerError;
-            const tcp::endpoint peer = socket.remote_endpoint(peerError);
-            const std::string name = peerError ? std::string("?:?") : describeEndpoint(peer);
-            const ClientPtr client = std::make_shared<Client>(std::move(socket), name);
-            m_clients.push_back(client);
-            logLine("client " + client->peer + " connected");
-            readFrom(client);
-            serve(client);
+            acceptLater(error);
+            return;
         }
+        if (m_acceptFailing)
+            logLine("accepting clients again");
+        m_acceptFailing = false;
+        addClient(std::move(socket));
         acceptNext();
     });
+}
+
+// Logged once for as long as accepting fails, then tried on a timer.
+void TestServer::acceptLater(const asio::error_code& error)
+{
+    if (!m_acceptFailing)
+        logLine("cannot accept clients: " + error.message() + "; trying again every " +
+                std::to_string(kAcceptRetry.count()) + " ms");
+    m_acceptFailing = true;
+    m_acceptRetry.expires_after(kAcceptRetry);
+    m_acceptRetry.async_wait([this](const asio::error_code& timerError) {
+        if (!timerError)
+            acceptNext();
+    });
+}
+
+void TestServer::addClient(tcp::socket socket)
+{
+    asio::error_code peerError;
+    const tcp::endpoint peer = socket.remote_endpoint(peerError);
+    const std::string name = peerError ? std::string("?:?") : describeEndpoint(peer);
+    const ClientPtr client = std::make_shared<Client>(std::move(socket), name);
+    m_clients.push_back(client);
+    logLine("client " + client->peer + " connected");
+    readFrom(client);
+    serve(client);
 }
 
 void TestServer::readFrom(const ClientPtr& client)
@@ -272,6 +328,9 @@ void TestServer::readFrom(const ClientPtr& client)
 
 void TestServer::answer(Client& client, size_t count)
 {
+    // Once the scenario has closed, what the client still sends is dropped.
+    if (client.closeWhenFlushed)
+        return;
     std::vector<FramedLine> lines;
     client.framer.feed(client.input, count, lines);
     for (const FramedLine& line : lines)
@@ -288,14 +347,42 @@ void TestServer::serve(const ClientPtr& client)
 {
     if (client->dropped)
         return;
+    if (repliesPiledUp(*client))
+    {
+        logLine("client " + client->peer + ": dropped, it does not read its replies (" +
+                std::to_string(client->queued()) + " bytes queued)");
+        client->gone = true;
+    }
     advanceScenario(client);
     topUpBurst(*client);
     if (!client->gone && client->sending.empty() && !client->output.empty())
         writeTo(client);
-    if (client->closeWhenFlushed && client->queued() == 0)
-        client->gone = true;
+    if (client->closeWhenFlushed && client->queued() == 0 && !client->closing)
+        closeWhenDrained(client);
     if (client->gone)
         drop(client);
+}
+
+bool TestServer::repliesPiledUp(const Client& client) const
+{
+    return client.queued() > kMaxQueuedReplies + std::max(kOutputHighWater, m_longestStep);
+}
+
+// Everything sent is in the system's hands: the server shuts its side down,
+// so that the client reads it all and then the end, and closes once the
+// client has closed too, or the drain time is up.
+void TestServer::closeWhenDrained(const ClientPtr& client)
+{
+    client->closing = true;
+    asio::error_code ignored;
+    client->socket.shutdown(tcp::socket::shutdown_send, ignored);
+    client->scriptTimer.expires_after(kCloseDrain);
+    client->scriptTimer.async_wait([this, client](const asio::error_code& error) {
+        if (error || client->dropped)
+            return;
+        client->gone = true;
+        serve(client);
+    });
 }
 
 void TestServer::writeTo(const ClientPtr& client)
@@ -314,7 +401,8 @@ void TestServer::writeTo(const ClientPtr& client)
 
 void TestServer::advanceScenario(const ClientPtr& client)
 {
-    while (!client->closeWhenFlushed && !client->waitingForStep && client->scriptStep < m_scenario.size())
+    while (!client->closeWhenFlushed && !client->waitingForStep && client->scriptStep < m_scenario.size() &&
+           client->queued() < kOutputHighWater)
     {
         const ScenarioStep& step = m_scenario[client->scriptStep++];
         switch (step.kind)
@@ -380,6 +468,10 @@ void TestServer::drop(const ClientPtr& client)
 
 int main(int argc, char** argv)
 {
+#ifdef SIGPIPE
+    // A log whose reader has gone is noticed at the next write instead.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     ServerOptions options;
     std::string error;
     if (!parseServerOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
@@ -407,10 +499,11 @@ int main(int argc, char** argv)
     // Built before the announcement, which is what a supervisor waits for:
     // from then on SIGINT and SIGTERM are caught, and queued until it runs.
     TestServer server(io, options, account, std::move(scenario), acceptor);
+    g_stopWhenLogLost = &io;
     logLine("brenvad-testserver listening on " + describeEndpoint(acceptor.local_endpoint()) + " (" +
             describeMode(options) + "; login user '" + options.user + "')");
     if (options.stopAtEndOfInput)
         stopAtEndOfInput(sharedIo);
     server.run();
-    return 0;
+    return g_logLost ? fail("stopped, its standard output is closed") : 0;
 }

@@ -26,8 +26,10 @@ const char* const kServerUsage =
     "  -h, --help          show this help and exit\n"
     "  --version           show the version and exit\n"
     "\n"
+    "A script must be a regular file of at most 16 MiB.\n"
+    "\n"
     "Exit status: 0 after a clean stop, 1 when it cannot read the script or\n"
-    "listen, 2 for a wrong command line.\n";
+    "listen, or its output is closed, 2 for a wrong command line.\n";
 
 std::string serverVersionText()
 {

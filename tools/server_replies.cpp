@@ -2,6 +2,7 @@
 
 #include "client_commands.h"
 #include "hex_codec.h"
+#include "printable.h"
 #include "server_lines.h"
 
 namespace
@@ -26,7 +27,7 @@ Reply replyToLogin(const wxArrayString& fields, const Account& account)
     std::string userHex;
     if (fields.size() > 1)
         convertTextToBytes(fields[1], userHex);
-    const std::string masked = "220:" + userHex + ":" + kMaskedPassword;
+    const std::string masked = "220:" + printable(userHex) + ":" + kMaskedPassword;
 
     std::string user;
     std::string password;
@@ -55,8 +56,5 @@ Reply replyToCommand(const std::string& line, const Account& account, size_t cli
 
     std::string shownCode;
     convertTextToBytes(code.Left(8), shownCode);
-    for (char& byte : shownCode)
-        if (static_cast<unsigned char>(byte) < 0x20 || static_cast<unsigned char>(byte) > 0x7e)
-            byte = '?';
-    return {"200:Unbekannter Befehl\n", "unknown command, code '" + shownCode + "'"};
+    return {"200:Unbekannter Befehl\n", "unknown command, code '" + printable(shownCode) + "'"};
 }

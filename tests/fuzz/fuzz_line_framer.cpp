@@ -49,9 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, size_t size)
     const char* data = reinterpret_cast<const char*>(input + 2);
     size -= 2;
 
+    // The input's own bytes pick where it is cut, some points twice, so
+    // that empty pieces are fed too.
     std::vector<size_t> cuts;
-    for (size_t cut = step % 7; cut < size; cut += 1 + (cut * step) % 13)
-        cuts.push_back(cut);
+    for (size_t i = 0; i < size; ++i)
+    {
+        const unsigned mark = (static_cast<unsigned char>(data[i]) * step) % 11;
+        if (mark < 3)
+            cuts.push_back(i);
+        if (mark == 0)
+            cuts.push_back(i);
+    }
 
     const Framed whole = frame(data, size, maxLine, {});
     const Framed pieces = frame(data, size, maxLine, cuts);

@@ -21,10 +21,11 @@ void TestServerProcess::startReader(std::string& into, std::function<size_t(char
     });
 }
 
-void TestServerProcess::ended(int status)
+void TestServerProcess::ended(int status, double cpuSeconds)
 {
     m_ended = true;
     m_status = status;
+    m_cpuSeconds = cpuSeconds;
     // The process is gone, but its last words may still sit in the pipes.
     for (std::thread& reader : m_readers)
         reader.join();

@@ -19,9 +19,15 @@ public:
     {
         Together,
         Apart,
+        // Standard output is a pipe whose reading end is closed already, as
+        // `| head -1` leaves it; standard error is collected.
+        OutputClosed,
     };
 
-    explicit TestServerProcess(const std::vector<std::string>& args, Streams streams = Streams::Together);
+    // `descriptorLimit` > 0 allows the server that many open descriptors
+    // (RLIMIT_NOFILE); Windows has no such limit and ignores it.
+    explicit TestServerProcess(const std::vector<std::string>& args, Streams streams = Streams::Together,
+                               int descriptorLimit = 0);
     ~TestServerProcess();
 
     TestServerProcess(const TestServerProcess&) = delete;
@@ -41,6 +47,8 @@ public:
     // with --stop-at-eof), and returns its exit status; -1 if it did not stop
     // within 30 s and had to be killed, or ended by a signal.
     int stop();
+    // The processor time the server used, once it has ended.
+    double cpuSeconds() const { return m_cpuSeconds; }
 #ifndef _WIN32
     // Stops it as Ctrl-C (SIGINT) or a service manager (SIGTERM) would.
     int stopWithSignal(int signal);
@@ -60,10 +68,11 @@ private:
     void killAndWait();
     // Takes the exit status once the process is gone; the output is whole
     // only once each reader has met the end of its pipe.
-    void ended(int status);
+    void ended(int status, double cpuSeconds);
 
     std::unique_ptr<Child> m_child;
     int m_status = -1;
+    double m_cpuSeconds = 0;
     bool m_ended = false;
     mutable std::mutex m_mutex;
     std::string m_output;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,14 +55,36 @@ int exitStatusOf(int waitStatus)
 {
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
 }
+
+double secondsOf(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+double cpuSecondsOf(const rusage& usage)
+{
+    return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+}
+
+// Runs in the child before the exec: the server starts as a shell would
+// start it, with SIGPIPE not ignored whatever the test process does.
+void prepareChild(int descriptorLimit)
+{
+    ::signal(SIGPIPE, SIG_DFL);
+    if (descriptorLimit <= 0)
+        return;
+    const rlimit limit{static_cast<rlim_t>(descriptorLimit), static_cast<rlim_t>(descriptorLimit)};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
 }  // namespace
 
-TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Streams streams)
+TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Streams streams, int descriptorLimit)
     : m_child(std::make_unique<Child>())
 {
+    const bool apart = streams != Streams::Together;
     const Pipe input;
     const Pipe output;
-    const Pipe errors = streams == Streams::Apart ? Pipe() : output;
+    const Pipe errors = apart ? Pipe() : output;
     std::vector<std::string> argv = argumentsWith(args);
     argv.insert(argv.begin(), BRENVAD_TESTSERVER_PATH);
     std::vector<char*> pointers;
@@ -76,6 +99,7 @@ TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Strea
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             std::_Exit(127);
+        prepareChild(descriptorLimit);
         // The copies keep no close-on-exec; the originals go with the exec.
         ::dup2(input.readEnd(), STDIN_FILENO);
         ::dup2(output.writeEnd(), STDOUT_FILENO);
@@ -85,19 +109,23 @@ TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Strea
     }
     ::close(input.readEnd());
     ::close(output.writeEnd());
-    if (streams == Streams::Apart)
+    if (apart)
         ::close(errors.writeEnd());
+    if (streams == Streams::OutputClosed)
+        ::close(output.readEnd());
     m_child->input = input.writeEnd();
     if (m_child->pid < 0)
     {
         closeInput();
-        ::close(output.readEnd());
-        if (streams == Streams::Apart)
+        if (streams != Streams::OutputClosed)
+            ::close(output.readEnd());
+        if (apart)
             ::close(errors.readEnd());
         throw std::runtime_error("fork failed");
     }
-    startReader(m_output, readerOf(output.readEnd()));
-    if (streams == Streams::Apart)
+    if (streams != Streams::OutputClosed)
+        startReader(m_output, readerOf(output.readEnd()));
+    if (apart)
         startReader(m_errors, readerOf(errors.readEnd()));
 }
 
@@ -112,9 +140,10 @@ int TestServerProcess::waitForExit(int timeoutMs)
     for (int waited = 0; !m_ended && waited <= timeoutMs; waited += 10)
     {
         int status = 0;
-        if (::waitpid(m_child->pid, &status, WNOHANG) == m_child->pid)
+        rusage usage{};
+        if (::wait4(m_child->pid, &status, WNOHANG, &usage) == m_child->pid)
         {
-            ended(exitStatusOf(status));
+            ended(exitStatusOf(status), cpuSecondsOf(usage));
             break;
         }
         ::usleep(10000);
@@ -128,8 +157,9 @@ int TestServerProcess::stopWithSignal(int signal)
     {
         ::kill(m_child->pid, signal);
         int status = 0;
-        ::waitpid(m_child->pid, &status, 0);
-        ended(exitStatusOf(status));
+        rusage usage{};
+        ::wait4(m_child->pid, &status, 0, &usage);
+        ended(exitStatusOf(status), cpuSecondsOf(usage));
     }
     return m_status;
 }

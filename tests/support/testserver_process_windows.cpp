@@ -97,6 +97,17 @@ HANDLE jobThatKillsOnClose()
     return job;
 }
 
+double cpuSecondsOf(HANDLE process)
+{
+    FILETIME created, exited, kernel, user;
+    if (!::GetProcessTimes(process, &created, &exited, &kernel, &user))
+        return 0;
+    const auto seconds = [](const FILETIME& time) {
+        return static_cast<double>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
 // What a reader thread reads from `pipe`, which it closes at the end.
 std::function<size_t(char*, size_t)> readerOf(HANDLE pipe)
 {
@@ -110,7 +121,7 @@ std::function<size_t(char*, size_t)> readerOf(HANDLE pipe)
 }
 }  // namespace
 
-TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Streams streams)
+TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Streams streams, int)
     : m_child(std::make_unique<Child>())
 {
     const std::wstring program = serverPath();
@@ -121,7 +132,8 @@ TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Strea
     m_child->job = jobThatKillsOnClose();
     const Pipe input;
     const Pipe output;
-    const Pipe errors = streams == Streams::Apart ? Pipe() : output;
+    const bool apart = streams != Streams::Together;
+    const Pipe errors = apart ? Pipe() : output;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -140,15 +152,18 @@ TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Strea
                                    CREATE_SUSPENDED | DETACHED_PROCESS, nullptr, nullptr, &startup, &created);
         ::CloseHandle(input.readEnd);
         ::CloseHandle(output.writeEnd);
-        if (streams == Streams::Apart)
+        if (apart)
             ::CloseHandle(errors.writeEnd);
+        if (streams == Streams::OutputClosed)
+            ::CloseHandle(output.readEnd);
     }
     m_child->input = input.writeEnd;
     if (!started)
     {
         closeInput();
-        ::CloseHandle(output.readEnd);
-        if (streams == Streams::Apart)
+        if (streams != Streams::OutputClosed)
+            ::CloseHandle(output.readEnd);
+        if (apart)
             ::CloseHandle(errors.readEnd);
         ::CloseHandle(m_child->job);
         throw std::runtime_error("CreateProcess failed for the test server");
@@ -157,8 +172,9 @@ TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Strea
     ::AssignProcessToJobObject(m_child->job, created.hProcess);
     ::ResumeThread(created.hThread);
     ::CloseHandle(created.hThread);
-    startReader(m_output, readerOf(output.readEnd));
-    if (streams == Streams::Apart)
+    if (streams != Streams::OutputClosed)
+        startReader(m_output, readerOf(output.readEnd));
+    if (apart)
         startReader(m_errors, readerOf(errors.readEnd));
 }
 
@@ -176,7 +192,7 @@ int TestServerProcess::waitForExit(int timeoutMs)
     {
         DWORD code = 0;
         ::GetExitCodeProcess(m_child->process, &code);
-        ended(static_cast<int>(code));
+        ended(static_cast<int>(code), cpuSecondsOf(m_child->process));
     }
     return m_ended ? m_status : -1;
 }
@@ -185,7 +201,7 @@ void TestServerProcess::killAndWait()
 {
     ::TerminateProcess(m_child->process, 1);
     ::WaitForSingleObject(m_child->process, INFINITE);
-    ended(-1);
+    ended(-1, cpuSecondsOf(m_child->process));
 }
 
 void TestServerProcess::closeInput()
