@@ -311,27 +311,57 @@ void frontend::appendTo(wxTextCtrl* view, const wxString& text)
 
 void frontend::appendShown(wxTextCtrl* view, const wxString& shown)
 {
-    ViewFill& fill = fillOf(view);
-    const ViewLimits& limits = view == m_logText ? m_logViewLimits : m_alarmViewLimits;
-    appendToView(*view, fill, shown, limits);
-    if (!needsTrimming(fill, limits))
-        return;
-    const size_t removed = trimOldestLines(*view, fill, limits);
-    if (removed == 0)
-        return;
-    const wxString note = buildTrimmedNote(pageOf(view), removed);
-    appendShown(m_logText, m_logFill.endsWithLineEnd ? note : "\n" + note);
+    BoundedView& bounded = boundedOf(view);
+    bounded.append(shown);
+    noteEndedTrim(bounded);
 }
 
-ViewFill& frontend::fillOf(const wxTextCtrl* view)
+// One slice a turn, so that no turn of the event loop waits long for a trim.
+bool frontend::cutTrimSlice()
+{
+    BoundedView* const views[] = {&m_zveiBounded, &m_fmsBounded, &m_pocsagBounded, &m_logBounded};
+    for (size_t tried = 0; tried < std::size(views); ++tried)
+    {
+        BoundedView& view = *views[m_nextTrimmed];
+        m_nextTrimmed = (m_nextTrimmed + 1) % std::size(views);
+        if (!view.cutSlice())
+            continue;
+        noteEndedTrim(view);
+        break;
+    }
+    return trimmingViews();
+}
+
+void frontend::noteEndedTrim(BoundedView& view)
+{
+    const size_t removed = view.takeEndedTrimLines();
+    if (removed == 0)
+        return;
+    const wxString note = buildTrimmedNote(pageOf(&view.control()), removed);
+    appendShown(m_logText, m_logBounded.endsWithLineEnd() ? note : "\n" + note);
+}
+
+bool frontend::trimmingViews() const
+{
+    return m_zveiBounded.trimming() || m_fmsBounded.trimming() || m_pocsagBounded.trimming() ||
+           m_logBounded.trimming();
+}
+
+void frontend::limitViews(const ViewLimits& limits)
+{
+    for (BoundedView* view : {&m_zveiBounded, &m_fmsBounded, &m_pocsagBounded, &m_logBounded})
+        view->setLimits(limits);
+}
+
+BoundedView& frontend::boundedOf(const wxTextCtrl* view)
 {
     if (view == m_zveiText)
-        return m_zveiFill;
+        return m_zveiBounded;
     if (view == m_fmsText)
-        return m_fmsFill;
+        return m_fmsBounded;
     if (view == m_pocsagText)
-        return m_pocsagFill;
-    return m_logFill;
+        return m_pocsagBounded;
+    return m_logBounded;
 }
 
 wxString frontend::pageOf(const wxTextCtrl* view) const

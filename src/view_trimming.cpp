@@ -27,17 +27,17 @@ void liftNativeTextLimit(wxTextCtrl& view)
 namespace
 {
 // A limit that is also the kept size leaves no room: the limit stands for it.
-size_t markSpacing(size_t limit, size_t kept)
+size_t markSpacing(size_t limit, size_t kept, size_t mostASlice)
 {
-    return std::max<size_t>(1, (limit > kept ? limit - kept : limit) / 8);
+    return std::clamp<size_t>((limit > kept ? limit - kept : limit) / 8, 1, mostASlice);
 }
 
 // How much text may come between two marks.
 struct MarkSpacing
 {
     explicit MarkSpacing(const ViewLimits& limits)
-        : lineEnds(markSpacing(limits.maxLines, limits.keptLines)),
-          chars(markSpacing(limits.maxChars, limits.keptChars))
+        : lineEnds(markSpacing(limits.maxLines, limits.keptLines, kMostLinesASlice)),
+          chars(markSpacing(limits.maxChars, limits.keptChars, kMostCharsASlice))
     {
     }
 
@@ -108,25 +108,84 @@ bool needsTrimming(const ViewFill& fill, const ViewLimits& limits)
     return fill.lineEnds > limits.maxLines || fill.chars > limits.maxChars;
 }
 
-size_t trimOldestLines(wxTextCtrl& view, ViewFill& fill, const ViewLimits& limits)
+void ViewTrim::startIfDue(const ViewFill& fill, const ViewLimits& limits)
 {
-    if (fill.marks.empty())
-        return 0;
+    if (underWay() || !needsTrimming(fill, limits) || fill.marks.empty())
+        return;
     const size_t lineEndsToGo = fill.lineEnds > limits.keptLines ? fill.lineEnds - limits.keptLines : 0;
     const size_t charsToGo = fill.chars > limits.keptChars ? fill.chars - limits.keptChars : 0;
-    auto cut = std::find_if(fill.marks.begin(), fill.marks.end(), [&](const ViewMark& mark) {
+    const auto through = std::find_if(fill.marks.begin(), fill.marks.end(), [&](const ViewMark& mark) {
         return mark.lineEnds >= lineEndsToGo && mark.chars >= charsToGo;
     });
-    if (cut == fill.marks.end())
-        --cut;
-    const ViewMark removed = *cut;
-    view.Remove(0, removed.position);
-    fill.marks.erase(fill.marks.begin(), cut + 1);
+    m_marksToGo = static_cast<size_t>(std::distance(fill.marks.begin(), through));
+    if (through != fill.marks.end())
+        ++m_marksToGo;
+    m_linesRemoved = 0;
+}
+
+ViewMark ViewTrim::takeSlice(ViewFill& fill)
+{
+    const ViewMark removed = fill.marks.front();
+    fill.marks.pop_front();
     for (ViewMark& mark : fill.marks)
         mark = {mark.lineEnds - removed.lineEnds, mark.chars - removed.chars, mark.position - removed.position};
     fill.lineEnds -= removed.lineEnds;
     fill.chars -= removed.chars;
-    return removed.lineEnds;
+    m_linesRemoved += removed.lineEnds;
+    if (--m_marksToGo == 0)
+        m_endedTrimLines += m_linesRemoved;
+    return removed;
+}
+
+size_t ViewTrim::takeEndedTrimLines()
+{
+    const size_t lines = m_endedTrimLines;
+    m_endedTrimLines = 0;
+    return lines;
+}
+
+BoundedView::BoundedView(wxTextCtrl& view, const ViewLimits& limits) : m_view(view), m_limits(limits) {}
+
+void BoundedView::append(const wxString& shown)
+{
+    appendToView(m_view, m_fill, shown, m_limits);
+    for (;;)
+    {
+        m_trim.startIfDue(m_fill, m_limits);
+        if (!m_trim.underWay() || !needsTrimming(m_fill, m_limits))
+            return;
+        cutOneSlice();
+    }
+}
+
+bool BoundedView::cutSlice()
+{
+    if (!m_trim.underWay())
+        return false;
+    cutOneSlice();
+    return true;
+}
+
+void BoundedView::cutOneSlice()
+{
+    m_view.Remove(0, m_trim.takeSlice(m_fill).position);
+}
+
+IdleWork::IdleWork(wxWindow& window, std::function<bool()> work) : m_window(window), m_work(std::move(work))
+{
+    m_window.Bind(wxEVT_IDLE, &IdleWork::onIdle, this);
+}
+
+IdleWork::~IdleWork()
+{
+    m_window.Unbind(wxEVT_IDLE, &IdleWork::onIdle, this);
+}
+
+void IdleWork::onIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (m_work())
+        event.RequestMore();
 }
 
 wxString buildTrimmedNote(const wxString& page, size_t lines)

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <wx/event.h>
 #include <wx/string.h>
 #include <wx/textctrl.h>
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 
 // A view that grew without end would, over months or in a flood, take all
 // memory and lose every alarm on screen with the program. So each view keeps
-// the newest text: past either limit its oldest lines go, in one large chunk,
-// down to the kept size.
+// the newest text: past either limit its oldest lines go down to the kept
+// size. They go in slices, spread over the event loop's idle turns, since the
+// text view takes about a second to remove a million lines at once.
 struct ViewLimits
 {
     size_t maxLines;
@@ -28,6 +31,11 @@ struct ViewLimits
 constexpr ViewLimits kAlarmViewLimits = {1900000, 180000000, 1400000, 135000000};
 constexpr ViewLimits kLogViewLimits = {1000000, 120000000, 750000, 90000000};
 
+// The most text between two marks, and so the most that one slice removes:
+// the text view takes a few milliseconds for so much.
+constexpr size_t kMostLinesASlice = 8192;
+constexpr size_t kMostCharsASlice = 1000000;
+
 // A line start in a view: what the program had appended before it, and the
 // control's own position of it. Positions are taken from the control, since
 // not every control counts a line end as one character (Windows' counts two),
@@ -41,9 +49,10 @@ struct ViewMark
 
 // What a view holds, as counted by the program while it appends, and the
 // line starts where its oldest text may be cut, oldest first. A mark is set
-// about every eighth of the room between the kept size and the limit, at the
-// start of a block where it can be, so that cutting at one keeps the oldest
-// block whole and leaves the view well below its limits.
+// about every eighth of the room between the kept size and the limit, or
+// every slice where that is less, at the start of a block where it can be, so
+// that cutting at one keeps the oldest block whole and leaves the view well
+// below its limits.
 struct ViewFill
 {
     size_t lineEnds = 0;
@@ -63,9 +72,71 @@ void appendToView(wxTextCtrl& view, ViewFill& fill, const wxString& shown, const
 
 bool needsTrimming(const ViewFill& fill, const ViewLimits& limits);
 
-// Removes the oldest whole lines of `view` down to the kept size, or as near
-// to it as its marks allow, and returns how many it removed.
-size_t trimOldestLines(wxTextCtrl& view, ViewFill& fill, const ViewLimits& limits);
+// A trim of one view, decided from its counts alone: it starts once the view
+// is past a limit and removes the oldest text, a mark at a time, through the
+// first mark that leaves the view at its kept size, or as near to it as the
+// marks allow.
+class ViewTrim
+{
+public:
+    // Starts a trim when `fill` is past a limit and none is under way.
+    void startIfDue(const ViewFill& fill, const ViewLimits& limits);
+    bool underWay() const { return m_marksToGo > 0; }
+    // Takes the text before the oldest mark off `fill` and returns that mark,
+    // whose position is where the view is to be cut. Only while under way.
+    ViewMark takeSlice(ViewFill& fill);
+    // The lines removed by trims that ended since the last call.
+    size_t takeEndedTrimLines();
+
+private:
+    size_t m_marksToGo = 0;
+    size_t m_linesRemoved = 0;
+    size_t m_endedTrimLines = 0;
+};
+
+// A view with its limits. Appending keeps it within them at once, cutting
+// as little as that takes; the rest of a trim waits for cutSlice().
+class BoundedView
+{
+public:
+    BoundedView(wxTextCtrl& view, const ViewLimits& limits);
+
+    void setLimits(const ViewLimits& limits) { m_limits = limits; }
+    void append(const wxString& shown);
+    // Removes one slice of a trim under way; false if there is none.
+    bool cutSlice();
+    bool trimming() const { return m_trim.underWay(); }
+    size_t takeEndedTrimLines() { return m_trim.takeEndedTrimLines(); }
+    bool endsWithLineEnd() const { return m_fill.endsWithLineEnd; }
+    const wxTextCtrl& control() const { return m_view; }
+
+private:
+    void cutOneSlice();
+
+    wxTextCtrl& m_view;
+    ViewLimits m_limits;
+    ViewFill m_fill;
+    ViewTrim m_trim;
+};
+
+// Calls `work` in `window`'s idle time, once an idle turn, for as long as it
+// says that more is left: work that runs there never holds up input, drawing
+// or the text view's layout.
+class IdleWork
+{
+public:
+    IdleWork(wxWindow& window, std::function<bool()> work);
+    ~IdleWork();
+
+    IdleWork(const IdleWork&) = delete;
+    IdleWork& operator=(const IdleWork&) = delete;
+
+private:
+    void onIdle(wxIdleEvent& event);
+
+    wxWindow& m_window;
+    std::function<bool()> m_work;
+};
 
 // The Log view line that says how many older lines of `page` were removed.
 wxString buildTrimmedNote(const wxString& page, size_t lines);

@@ -140,7 +140,8 @@ TEST_P(OverflowingPageTest, KeepsTheNewestBlocksAndTheLogCountsWhatWent)
         server.send("205:" + std::to_string(i) + "\n");
     wxTextCtrl* view = window->*c.view;
     ASSERT_TRUE(waitUntil([&] {
-        return view->GetValue().EndsWith(c.block(c.alarms - 1)) && window->m_logText->GetValue().EndsWith("205:29\n");
+        return !window->trimmingViews() && view->GetValue().EndsWith(c.block(c.alarms - 1)) &&
+               window->m_logText->GetValue().Contains("205:29\n");
     }));
     const wxString log = window->m_logText->GetValue();
     expectNewestKept(view->GetValue(), all, log, c.page, c.limits);
@@ -160,7 +161,8 @@ TEST_F(ViewTrimmingTest, TheLogTrimsItselfAndSaysSoInALineOfItsOwn)
         server.send("205:" + std::to_string(i) + "\n");
     const wxString note = wxString::FromUTF8(
         " ältere Zeilen der Seite Communicate entfernt, damit der Speicher reicht.\n");
-    ASSERT_TRUE(waitUntil([&] { return window->m_logText->GetValue().Contains("205:199\n"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !window->trimmingViews() && window->m_logText->GetValue().Contains("205:199\n"); }));
     const wxString log = window->m_logText->GetValue();
     EXPECT_LE(lineEndsIn(log), limits.maxLines);
     EXPECT_NE(log.find(note), wxString::npos) << log;
