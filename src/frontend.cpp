@@ -347,10 +347,11 @@ bool frontend::trimmingViews() const
            m_logBounded.trimming();
 }
 
-void frontend::limitViews(const ViewLimits& limits)
+void frontend::limitViews(const ViewLimits& alarmLimits, const ViewLimits& logLimits)
 {
-    for (BoundedView* view : {&m_zveiBounded, &m_fmsBounded, &m_pocsagBounded, &m_logBounded})
-        view->setLimits(limits);
+    for (BoundedView* view : {&m_zveiBounded, &m_fmsBounded, &m_pocsagBounded})
+        view->setLimits(alarmLimits);
+    m_logBounded.setLimits(logLimits);
 }
 
 BoundedView& frontend::boundedOf(const wxTextCtrl* view)

@@ -30,7 +30,8 @@ public:
     bool isConnected() const { return m_connected; }
     wxSocketBase& socket() { return *m_socket; }
     // For tests that fill the views past small limits.
-    void limitViews(const ViewLimits& limits);
+    void limitViews(const ViewLimits& limits) { limitViews(limits, limits); }
+    void limitViews(const ViewLimits& alarmLimits, const ViewLimits& logLimits);
     // For tests that wait until the views have been cut to their kept size.
     bool trimmingViews() const;
 
