@@ -8,8 +8,11 @@
 //   soak_bench [--lines N]            lines to send (default 5,000,000)
 //              [--only-zvei]          ZVEI alarms only, so one page fills alone;
 //                                     else ZVEI, FMS, POCSAG and an echoed line in turn
-//              [--text-length N]      alarm texts of N characters (default: short)
+//              [--text-length N]      alarm texts and echoed lines of N characters
+//                                     (default: short)
 //              [--limits-divided-by D] every view limit divided by D
+//              [--report-every N]     lines between reports (default 500,000);
+//                                     long lines take GTK long to lay out
 
 #include "demo_events.h"
 #include "hex_codec.h"
@@ -38,7 +41,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace
 {
-const size_t kBlock = 500000;
 const char* const kLastLine = "205:soak-ende\n";
 
 struct SoakOptions
@@ -47,6 +49,7 @@ struct SoakOptions
     bool onlyZvei = false;
     size_t textLength = 0;  // 0: the bursts' short texts
     size_t limitsDividedBy = 1;
+    size_t reportEvery = 500000;  // lines; also the block over which a pace is taken
 };
 
 // Alarm `number`, of the three kinds in turn, with a text of `textLength` characters.
@@ -74,8 +77,8 @@ std::string alarmLine(size_t number, const SoakOptions& options)
 }
 
 // Line `index` of the flood: ZVEI, FMS and POCSAG alarms and, with the server
-// echo on, a line of no alarm code for the Log view, in turn; or ZVEI alarms
-// only (every third alarm number is a ZVEI one).
+// echo on, a line of no alarm code for the Log view, as long as the alarm
+// texts, in turn; or ZVEI alarms only (every third alarm number is a ZVEI one).
 std::string floodLine(size_t index, const SoakOptions& options)
 {
     if (options.onlyZvei)
@@ -83,7 +86,9 @@ std::string floodLine(size_t index, const SoakOptions& options)
     const size_t round = index / 4;
     if (index % 4 < 3)
         return alarmLine(3 * round + index % 4, options);
-    return "205:status:" + std::to_string(round) + ":bereit\n";
+    const std::string echoed = "205:status:" + std::to_string(round) + ":bereit";
+    return echoed + std::string(options.textLength > echoed.size() ? options.textLength - echoed.size() : 0, 'x') +
+           "\n";
 }
 
 ViewLimits dividedBy(const ViewLimits& limits, size_t divisor)
@@ -127,7 +132,7 @@ private:
         for (size_t i = 0; i < m_options.lines; ++i)
         {
             chunk += floodLine(i, m_options);
-            const bool blockEnds = (i + 1) % kBlock == 0;
+            const bool blockEnds = (i + 1) % m_options.reportEvery == 0;
             if (chunk.size() >= 32 * 1024 || blockEnds || i + 1 == m_options.lines)
             {
                 if (!sendAll(client, chunk))
@@ -169,8 +174,9 @@ private:
     std::thread m_thread;
 };
 
-// Looks at the Log's last line only: reading the whole view would cost time
-// that grows with it, and slow the run it measures.
+// Looks at the Log's last lines only: reading the whole view would cost time
+// that grows with it, and slow the run it measures. Notes of trims that end
+// after the last line may follow it.
 bool lastLineShown(FrontendProbe* window)
 {
     const long end = window->m_logText->GetLastPosition();
@@ -178,13 +184,16 @@ bool lastLineShown(FrontendProbe* window)
     long line = 0;
     if (end == 0 || !window->m_logText->PositionToXY(end - 1, &column, &line))
         return false;
-    return window->m_logText->GetLineText(line).Contains("soak-ende");
+    for (long back = 0; back < 8 && back <= line; ++back)
+        if (window->m_logText->GetLineText(line - back).Contains("soak-ende"))
+            return !window->trimmingViews();
+    return false;
 }
 
-double linesPerSecond(const std::vector<Clock::time_point>& times, size_t block, size_t count = 1)
+double linesPerSecond(const std::vector<Clock::time_point>& times, size_t block, size_t blockLines)
 {
-    const double seconds = std::chrono::duration<double>(times[block + count] - times[block]).count();
-    return count * kBlock / seconds;
+    const double seconds = std::chrono::duration<double>(times[block + 1] - times[block]).count();
+    return blockLines / seconds;
 }
 
 SoakOptions parseOptions(int argc, const wxCmdLineArgsArray& argv)
@@ -202,8 +211,10 @@ SoakOptions parseOptions(int argc, const wxCmdLineArgsArray& argv)
             options.textLength = static_cast<size_t>(std::atol(wxString(argv[++i]).mb_str()));
         else if (option == "--limits-divided-by" && hasValue)
             options.limitsDividedBy = std::max<size_t>(1, std::atol(wxString(argv[++i]).mb_str()));
+        else if (option == "--report-every" && hasValue)
+            options.reportEvery = std::max<size_t>(1000, std::atol(wxString(argv[++i]).mb_str()));
     }
-    options.lines = std::max(options.lines, 3 * kBlock);
+    options.lines = std::max(options.lines, 3 * options.reportEvery);
     return options;
 }
 
@@ -312,8 +323,9 @@ int SoakApp::OnRun()
             return;
         const std::vector<Clock::time_point> times = server.blockTimes();
         for (; reportedBlocks + 1 < times.size(); ++reportedBlocks)
-            std::printf("%8zu: %7.0f lines/s, +%ld MB, gap %.0f ms;%s\n", (reportedBlocks + 1) * kBlock,
-                        linesPerSecond(times, reportedBlocks), (residentKilobytes() - startKb) / 1024,
+            std::printf("%8zu: %7.0f lines/s, +%ld MB, gap %.0f ms;%s\n", (reportedBlocks + 1) * options.reportEvery,
+                        linesPerSecond(times, reportedBlocks, options.reportEvery),
+                        (residentKilobytes() - startKb) / 1024,
                         gaps.longestMs(), viewFills(window).c_str());
         std::fflush(stdout);
         if (lastLineShown(window) || Clock::now() - start > std::chrono::hours(2))
@@ -332,8 +344,8 @@ int SoakApp::OnRun()
 
     const std::vector<Clock::time_point> times = server.blockTimes();
     const size_t blocks = times.size() - 1;
-    const double early = linesPerSecond(times, 1);
-    const double late = linesPerSecond(times, blocks - 1);
+    const double early = linesPerSecond(times, 1, options.reportEvery);
+    const double late = linesPerSecond(times, blocks - 1, options.reportEvery);
     std::printf("\nsoak of %zu lines, %s; at the end:%s\n", options.lines, finished ? "all shown" : "NOT all shown",
                 fills.c_str());
     std::printf("| figure | value |\n|---|---|\n");
@@ -343,8 +355,8 @@ int SoakApp::OnRun()
     std::printf("| longest gap between 10 ms timer ticks | %.0f ms |\n", gaps.longestMs());
     std::printf("| longest gap at a tick that found a view cut (%zu such ticks) | %.0f ms |\n", gaps.cutTicks(),
                 gaps.longestAtCutMs());
-    std::printf("| pace, second block of 500,000 lines | %.0f lines/s |\n", early);
-    std::printf("| pace, last block of 500,000 lines | %.0f lines/s |\n", late);
+    std::printf("| pace, second block of %zu lines | %.0f lines/s |\n", options.reportEvery, early);
+    std::printf("| pace, last block of %zu lines | %.0f lines/s |\n", options.reportEvery, late);
     std::printf("| last / second | %.2f |\n", late / early);
     std::printf("| closing the full window | %s after %.2f s |\n", closed ? "destroyed" : "NOT destroyed", closeSeconds);
     return finished ? 0 : 1;

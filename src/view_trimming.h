@@ -21,15 +21,28 @@ struct ViewLimits
     size_t keptChars;
 };
 
-// A week at one alarm a second is 604,800 blocks of three lines, 1,814,400
-// lines, on each alarm page; at up to 290 characters a block, 175 million
-// characters. With the server echo on, the Log view gets a week of one line a
-// second, 604,800 lines of up to 190 characters. All stay below the limits,
-// so such a week is never trimmed; the limits hold the memory of all four
-// views below a fixed ceiling, since each line costs the text view about
-// 200 bytes.
-constexpr ViewLimits kAlarmViewLimits = {1900000, 180000000, 1400000, 135000000};
-constexpr ViewLimits kLogViewLimits = {1000000, 120000000, 750000, 90000000};
+// What GTK's text view holds costs about 187 bytes a line and 1.2 bytes a
+// character (measured with the soak bench at a tenth of these limits, with
+// short lines and with 900-character texts; fragmentation after trims
+// included). Every view at both of its limits then takes
+// 6.7 M lines * 187 B + 144 M characters * 1.2 B = 1.43 GB, below the 1.5 GB
+// ceiling over start-up. The line limits were set first; the character limits
+// take what room is left. At one alarm a second with 160-character texts
+// (about 290 characters a block) an alarm page keeps about a day and a half;
+// the Log keeps about five days of one echoed 50-character line a second.
+constexpr ViewLimits kAlarmViewLimits = {1900000, 40000000, 1400000, 30000000};
+constexpr ViewLimits kLogViewLimits = {1000000, 24000000, 750000, 18000000};
+
+constexpr size_t kBytesPerViewLine = 187;
+constexpr size_t kBytesPerTenViewChars = 12;
+constexpr size_t kMostViewBytes = 1500000000;
+
+constexpr size_t bytesAtBothLimits(const ViewLimits& limits)
+{
+    return limits.maxLines * kBytesPerViewLine + limits.maxChars * kBytesPerTenViewChars / 10;
+}
+static_assert(3 * bytesAtBothLimits(kAlarmViewLimits) + bytesAtBothLimits(kLogViewLimits) <= kMostViewBytes,
+              "every view at both of its limits must fit below the memory ceiling");
 
 // The most text between two marks, and so the most that one slice removes:
 // the text view takes a few milliseconds for so much.

@@ -29,10 +29,11 @@ struct PageCase
 };
 }  // namespace
 
-TEST(ViewLimits, AWeekAtOneAlarmASecondOnEveryPageIsNeverTrimmed)
+// How long each view keeps its history at one alarm a second on every page,
+// with long alarms: full date and time and a 160-character text.
+TEST(ViewLimits, ADayAndAHalfAtOneLongAlarmASecondOnEveryPageIsNeverTrimmed)
 {
-    const size_t week = 7 * 24 * 60 * 60;
-    // Long alarms, with full date and time and a long message text.
+    const size_t dayAndAHalf = 36 * 60 * 60;
     std::string text;
     convertStringToHex(std::string(160, 'E'), text);
     const PageCase pages[] = {
@@ -43,13 +44,17 @@ TEST(ViewLimits, AWeekAtOneAlarmASecondOnEveryPageIsNeverTrimmed)
     for (const PageCase& c : pages)
     {
         const ViewFill block = fillOf(buildAlarmBlock(*c.layout, splitFields(c.line)).text);
-        const ViewFill aWeek = timesOver(block, week);
-        EXPECT_FALSE(needsTrimming(aWeek, kAlarmViewLimits)) << c.page << ": " << aWeek.lineEnds << " lines, "
-                                                        << aWeek.chars << " characters";
+        const ViewFill kept = timesOver(block, dayAndAHalf);
+        EXPECT_FALSE(needsTrimming(kept, kAlarmViewLimits))
+            << c.page << ": " << kept.lineEnds << " lines, " << kept.chars << " characters";
     }
-    // The Log, with the server echo on: one line a second that is no alarm.
-    const ViewFill echo = fillOf("205:" + wxString('e', 180) + "\n");
-    EXPECT_FALSE(needsTrimming(timesOver(echo, week), kLogViewLimits));
+}
+
+TEST(ViewLimits, FiveDaysOfOneEchoedLineASecondAreNeverTrimmedFromTheLog)
+{
+    const size_t fiveDays = 5 * 24 * 60 * 60;
+    const ViewFill echo = fillOf("205:" + wxString('e', 46) + "\n");
+    EXPECT_FALSE(needsTrimming(timesOver(echo, fiveDays), kLogViewLimits));
 }
 
 namespace
