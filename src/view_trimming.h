@@ -11,8 +11,9 @@
 // A view that grew without end would, over months or in a flood, take all
 // memory and lose every alarm on screen with the program. So each view keeps
 // the newest text: past either limit its oldest lines go down to the kept
-// size. They go in slices, spread over the event loop's idle turns, since the
-// text view takes about a second to remove a million lines at once.
+// size. They go in slices, spread over the event loop's idle turns: removing
+// half a million lines at once held the event loop for up to a third of a
+// second.
 struct ViewLimits
 {
     size_t maxLines;
@@ -22,14 +23,14 @@ struct ViewLimits
 };
 
 // What GTK's text view holds costs about 187 bytes a line and 1.2 bytes a
-// character (measured with the soak bench at a tenth of these limits, with
-// short lines and with 900-character texts; fragmentation after trims
+// character (measured with the soak bench, with short lines at these limits
+// and with 900-character texts at reduced ones; fragmentation after trims
 // included). Every view at both of its limits then takes
 // 6.7 M lines * 187 B + 144 M characters * 1.2 B = 1.43 GB, below the 1.5 GB
 // ceiling over start-up. The line limits were set first; the character limits
 // take what room is left. At one alarm a second with 160-character texts
-// (about 290 characters a block) an alarm page keeps about a day and a half;
-// the Log keeps about five days of one echoed 50-character line a second.
+// (236 to 271 characters a block) an alarm page keeps 1.7 to 2 days; the Log
+// keeps about five days of one echoed 50-character line a second.
 constexpr ViewLimits kAlarmViewLimits = {1900000, 40000000, 1400000, 30000000};
 constexpr ViewLimits kLogViewLimits = {1000000, 24000000, 750000, 18000000};
 
@@ -45,9 +46,8 @@ static_assert(3 * bytesAtBothLimits(kAlarmViewLimits) + bytesAtBothLimits(kLogVi
               "every view at both of its limits must fit below the memory ceiling");
 
 // The most text between two marks, and so the most that one slice removes.
-// An alarm page cut at once held the event loop for up to 350 ms; in slices
-// of so much, no turn of it that cut a slice took longer than 60 ms, its
-// appending included (soak bench, full limits).
+// In slices of so much, no turn of the event loop that cut one took longer
+// than 60 ms, its appending included (soak bench).
 constexpr size_t kMostLinesASlice = 8192;
 constexpr size_t kMostCharsASlice = 1000000;
 
