@@ -1,11 +1,17 @@
-// Views keep their newest text and drop the oldest in chunks past a limit;
+// Views keep their newest text and drop the oldest in slices past a limit;
 // the Log view says each time how many lines went. Small limits here let a few
 // hundred lines show what months of traffic or an hour of flood would do.
 
 #include "window_fixture.h"
 
+#include "view_trimming.h"
+
+#include <wx/frame.h>
 #include <wx/regex.h>
 #include <wx/tokenzr.h>
+
+#include <algorithm>
+#include <set>
 
 namespace
 {
@@ -170,3 +176,98 @@ TEST_F(ViewTrimmingTest, TheLogTrimsItselfAndSaysSoInALineOfItsOwn)
         EXPECT_TRUE(line.StartsWith("205:") || (line.StartsWith("Pelvaro: ") && (line + "\n").EndsWith(note)))
             << '"' << line << '"';
 }
+
+namespace
+{
+// An alarm block whose text runs over `textLines` lines, none of them empty.
+wxString multiLineBlockOf(size_t index, size_t textLines)
+{
+    wxString block = wxString::Format("Zeit: %zu, Kanal: b, Schleife: c, Typ: d\nText: 'T", index);
+    for (size_t line = 1; line < textLines; ++line)
+        block << "\n" << wxString('t', (index * 7 + line * 13) % 40 + 1);
+    return block << "'\n\n";
+}
+
+struct SliceCase
+{
+    const char* name;
+    ViewLimits limits;
+};
+
+void PrintTo(const SliceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const SliceCase kSliceCases[] = {
+    {"PastTheLineLimit", {400, 1000000, 200, 1000000}},
+    {"PastTheCharacterLimit", {1000000, 3000, 1500, 1500}},
+};
+}  // namespace
+
+class SlicedTrimTest : public testing::TestWithParam<SliceCase>
+{};
+
+// Blocks of three to seven lines go to a view a few at a time, as reads bring
+// them, and between two appends one slice of a trim is cut, as an idle turn
+// does. After every step the view holds the newest text from a block's start.
+// (A block is kept whole when it is at most one mark spacing long, an eighth
+// of the room between the kept size and the limit: 25 lines or 375 characters
+// here, 8,192 lines or a million characters at the real limits.)
+TEST_P(SlicedTrimTest, EverySliceLeavesTheViewAtABlocksStart)
+{
+    const ViewLimits& limits = GetParam().limits;
+    wxFrame* const frame = new wxFrame(nullptr, wxID_ANY, "Slices");
+    auto* const text = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                      wxTE_MULTILINE | wxTE_READONLY);
+    frame->Show();
+    {
+        BoundedView view(*text, limits);
+        wxString all;
+        std::set<size_t> blockStarts;
+        size_t slicesCut = 0;
+        size_t longestTrim = 0;
+        size_t trimSlices = 0;
+        const auto expectAtABlocksStart = [&](const char* after, size_t block) {
+            const wxString shown = text->GetValue();
+            ASSERT_TRUE(all.EndsWith(shown)) << after << " block " << block << ": the view holds the newest text";
+            ASSERT_EQ(blockStarts.count(all.length() - shown.length()), 1u)
+                << after << " block " << block << ", the view starts inside a block: " << shown.Left(60);
+        };
+        size_t index = 0;
+        for (size_t append = 0; append < 300; ++append)
+        {
+            wxString blocks;
+            for (size_t inAppend = 0; inAppend <= append % 4; ++inAppend, ++index)
+            {
+                blockStarts.insert(all.length() + blocks.length());
+                blocks << multiLineBlockOf(index, index % 3 + (index % 7 == 0 ? 2 : 0) + 1);
+            }
+            all << blocks;
+            view.append(blocks);
+            expectAtABlocksStart("an append of", index);
+            const wxString shown = text->GetValue();
+            EXPECT_LE(lineEndsIn(shown), limits.maxLines) << "an append keeps the view within its limits";
+            EXPECT_LE(shown.length(), limits.maxChars) << "an append keeps the view within its limits";
+            if (view.cutSlice())
+            {
+                ++slicesCut;
+                ++trimSlices;
+                expectAtABlocksStart("a slice after", index);
+            }
+            if (!view.trimming())
+            {
+                longestTrim = std::max(longestTrim, trimSlices);
+                trimSlices = 0;
+            }
+            if (HasFatalFailure())
+                break;
+        }
+        EXPECT_GE(longestTrim, 3u) << "trims went in several slices, with appends between them";
+        EXPECT_GE(slicesCut, 10u);
+    }
+    frame->Destroy();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlicedTrimTest, testing::ValuesIn(kSliceCases),
+                         [](const testing::TestParamInfo<SliceCase>& info) { return std::string(info.param.name); });
