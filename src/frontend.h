@@ -58,10 +58,10 @@ private:
     // a burst costs one append per view rather than one per line.
     struct ViewTextToAppend
     {
-        wxString log;
-        wxString zvei;
-        wxString fms;
-        wxString pocsag;
+        BlockText log;
+        BlockText zvei;
+        BlockText fms;
+        BlockText pocsag;
     };
 
     static constexpr size_t kReadChunk = 64 * 1024;
@@ -89,14 +89,14 @@ private:
     void handleLines(const std::vector<FramedLine>& lines);
     void handleLine(const FramedLine& framed);
     void echoLine(const wxString& line, size_t bytesCut);
-    void appendAlarm(wxString& view, const AlarmLayout& layout, const wxArrayString* fields);
+    void appendAlarm(BlockText& view, const AlarmLayout& layout, const wxArrayString* fields);
     void showViewText();
     // Asks for the operator's attention if an alarm or a failure report was
     // shown while another window is active.
     void drawAttentionToAlarms();
     // Every append goes through here, so that no text can stall a view.
     void appendTo(wxTextCtrl* view, const wxString& text);
-    void appendShown(wxTextCtrl* view, const wxString& shown);
+    void appendBlocks(wxTextCtrl* view, const BlockText& shown);
     bool cutTrimSlice();
     void noteEndedTrim(BoundedView& view);
     BoundedView& boundedOf(const wxTextCtrl* view);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <vector>
 
 // A view that grew without end would, over months or in a flood, take all
 // memory and lose every alarm on screen with the program. So each view keeps
@@ -45,9 +46,11 @@ constexpr size_t bytesAtBothLimits(const ViewLimits& limits)
 static_assert(3 * bytesAtBothLimits(kAlarmViewLimits) + bytesAtBothLimits(kLogViewLimits) <= kMostViewBytes,
               "every view at both of its limits must fit below the memory ceiling");
 
-// The most text between two marks, and so the most that one slice removes.
-// In slices of so much, no turn of the event loop that cut one took longer
-// than 60 ms, its appending included (soak bench).
+// The most text between two marks, and so the most that one slice removes,
+// up to the end of the block that reaches it. A single block longer than that
+// is cut whole, in one slice; only a hostile server's line of megabytes makes
+// one. In slices of so much, no turn of the event loop that cut one took
+// longer than 60 ms, its appending included (soak bench).
 constexpr size_t kMostLinesASlice = 8192;
 constexpr size_t kMostCharsASlice = 1000000;
 
@@ -62,12 +65,32 @@ struct ViewMark
     long position;
 };
 
+// Text for a view, made of blocks (an alarm, a failure report, a Log line or
+// note), with the end of each: the places where the view may start. The text
+// itself cannot say where a block ends, since an alarm text may hold empty
+// lines.
+class BlockText
+{
+public:
+    // Appends one block of text ready for a view.
+    void add(const wxString& shown);
+    void clear();
+    bool empty() const { return m_text.empty(); }
+    const wxString& text() const { return m_text; }
+    // The offset after each block in text(), in ascending order.
+    const std::vector<size_t>& blockEnds() const { return m_blockEnds; }
+
+private:
+    wxString m_text;
+    std::vector<size_t> m_blockEnds;
+};
+
 // What a view holds, as counted by the program while it appends, and the
-// line starts where its oldest text may be cut, oldest first. A mark is set
-// about every eighth of the room between the kept size and the limit, or
-// every slice where that is less, at the start of a block where it can be, so
-// that cutting at one keeps the oldest block whole and leaves the view well
-// below its limits.
+// block starts where its oldest text may be cut, oldest first. A mark is set
+// at the first block end after about every eighth of the room between the
+// kept size and the limit, or every slice where that is less, so that cutting
+// at one keeps the oldest block whole and leaves the view well below its
+// limits.
 struct ViewFill
 {
     size_t lineEnds = 0;
@@ -83,7 +106,7 @@ struct ViewFill
 void liftNativeTextLimit(wxTextCtrl& view);
 
 // Appends `shown` to `view`, in as many pieces as it needs marks.
-void appendToView(wxTextCtrl& view, ViewFill& fill, const wxString& shown, const ViewLimits& limits);
+void appendToView(wxTextCtrl& view, ViewFill& fill, const BlockText& shown, const ViewLimits& limits);
 
 bool needsTrimming(const ViewFill& fill, const ViewLimits& limits);
 
@@ -117,7 +140,7 @@ public:
     BoundedView(wxTextCtrl& view, const ViewLimits& limits);
 
     void setLimits(const ViewLimits& limits) { m_limits = limits; }
-    void append(const wxString& shown);
+    void append(const BlockText& shown);
     // Removes one slice of a trim under way; false if there is none.
     bool cutSlice();
     bool trimming() const { return m_trim.underWay(); }

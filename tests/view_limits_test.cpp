@@ -146,3 +146,16 @@ TEST(ViewTrim, ATrimThatIsUnderWayIsNotStartedAfresh)
     }
     EXPECT_EQ(slices, 6u) << "the trim goes on to the mark it started for";
 }
+
+TEST(BlockText, KnowsWhereEachBlockEndsEvenWhenItsTextHoldsEmptyLines)
+{
+    BlockText blocks;
+    blocks.add("Zeit: 1\nText: 'a\n\nb'\n\n");
+    blocks.add(wxString());
+    blocks.add("205:x\n");
+    EXPECT_EQ(blocks.text(), "Zeit: 1\nText: 'a\n\nb'\n\n205:x\n");
+    EXPECT_EQ(blocks.blockEnds(), (std::vector<size_t>{22, 28})) << "an empty block is none";
+    blocks.clear();
+    EXPECT_TRUE(blocks.empty());
+    EXPECT_TRUE(blocks.blockEnds().empty());
+}

@@ -80,6 +80,10 @@ struct OverflowCase
 // A loop name wider than the view, so that the view wraps every block's first line.
 const std::string kWideLoop(150, 's');
 
+// Lines "a", "b", "c", an empty one and "d", in the server's hex: the empty
+// line is a block's fifth, where a mark falls due at these limits.
+const std::string kTextWithEmptyLineHex = "610A620A630A0A64";
+
 std::vector<OverflowCase> overflowCases()
 {
     return {
@@ -100,6 +104,16 @@ std::vector<OverflowCase> overflowCases()
          [](size_t i) { return "300:" + std::to_string(i) + ":b:" + kWideLoop + ":d:\n"; },
          [](size_t i) {
              return wxString::Format("Zeit: %zu, Kanal: b, Schleife: %s, Typ: d\nText: 'Kein Text'\n\n", i, kWideLoop);
+         }},
+        {"AlarmTextsWithEmptyLines",
+         {90, 1000000, 45, 1000000},
+         200,
+         700,
+         "ZVEI",
+         &FrontendProbe::m_zveiText,
+         [](size_t i) { return "300:" + std::to_string(i) + ":b:c:d:" + kTextWithEmptyLineHex + "\n"; },
+         [](size_t i) {
+             return wxString::Format("Zeit: %zu, Kanal: b, Schleife: c, Typ: d\nText: 'a\nb\nc\n\nd'\n\n", i);
          }},
         {"PastTheCharacterLimit",
          {1000000, 3000, 1500, 1500},
@@ -179,19 +193,43 @@ TEST_F(ViewTrimmingTest, TheLogTrimsItselfAndSaysSoInALineOfItsOwn)
 
 namespace
 {
-// An alarm block whose text runs over `textLines` lines, none of them empty.
-wxString multiLineBlockOf(size_t index, size_t textLines)
+// An alarm block whose text runs over `textLines` lines, every `emptyEvery`th
+// of them empty.
+wxString multiLineBlockOf(size_t index, size_t textLines, size_t emptyEvery = 0)
 {
     wxString block = wxString::Format("Zeit: %zu, Kanal: b, Schleife: c, Typ: d\nText: 'T", index);
     for (size_t line = 1; line < textLines; ++line)
-        block << "\n" << wxString('t', (index * 7 + line * 13) % 40 + 1);
+    {
+        const bool empty = emptyEvery > 0 && line % emptyEvery == 0;
+        block << "\n" << (empty ? wxString() : wxString('t', (index * 7 + line * 13) % 40 + 1));
+    }
     return block << "'\n\n";
+}
+
+// Three to seven lines, none of them empty.
+wxString shortBlockOf(size_t index)
+{
+    return multiLineBlockOf(index, index % 3 + (index % 7 == 0 ? 2 : 0) + 1);
+}
+
+// Texts with empty lines, as a server may send them: an empty line ends no block.
+wxString blockWithEmptyLinesOf(size_t index)
+{
+    return multiLineBlockOf(index, index % 5 + 3, 2);
+}
+
+// Every fifth block runs over 60 lines and some 1,300 characters, past twice
+// the mark spacing of the limits it is tried with.
+wxString sometimesLongBlockOf(size_t index)
+{
+    return multiLineBlockOf(index, index % 5 == 0 ? 60 : 2);
 }
 
 struct SliceCase
 {
     const char* name;
     ViewLimits limits;
+    wxString (*block)(size_t index);
 };
 
 void PrintTo(const SliceCase& c, std::ostream* out)
@@ -200,23 +238,28 @@ void PrintTo(const SliceCase& c, std::ostream* out)
 }
 
 const SliceCase kSliceCases[] = {
-    {"PastTheLineLimit", {400, 1000000, 200, 1000000}},
-    {"PastTheCharacterLimit", {1000000, 3000, 1500, 1500}},
+    {"PastTheLineLimit", {400, 1000000, 200, 1000000}, shortBlockOf},
+    {"PastTheCharacterLimit", {1000000, 3000, 1500, 1500}, shortBlockOf},
+    {"TextsWithEmptyLinesPastTheLineLimit", {400, 1000000, 200, 1000000}, blockWithEmptyLinesOf},
+    {"TextsWithEmptyLinesPastTheCharacterLimit", {1000000, 3000, 1500, 1500}, blockWithEmptyLinesOf},
+    {"BlocksPastTwiceTheSpacingPastTheLineLimit", {400, 1000000, 200, 1000000}, sometimesLongBlockOf},
+    {"BlocksPastTwiceTheSpacingPastTheCharacterLimit", {1000000, 6000, 1500, 1500}, sometimesLongBlockOf},
 };
 }  // namespace
 
 class SlicedTrimTest : public testing::TestWithParam<SliceCase>
 {};
 
-// Blocks of three to seven lines go to a view a few at a time, as reads bring
-// them, and between two appends one slice of a trim is cut, as an idle turn
-// does. After every step the view holds the newest text from a block's start.
-// (A block is kept whole when it is at most one mark spacing long, an eighth
-// of the room between the kept size and the limit: 25 lines or 375 characters
-// here, 8,192 lines or a million characters at the real limits.)
+// Blocks go to a view a few at a time, as reads bring them, and between two
+// appends one slice of a trim is cut, as an idle turn does. After every step
+// the view holds the newest text from a block's start, whatever the blocks
+// hold and however long they are. (The mark spacing is an eighth of the room
+// between the kept size and the limit: 25 lines here, or 187 and 562
+// characters.)
 TEST_P(SlicedTrimTest, EverySliceLeavesTheViewAtABlocksStart)
 {
-    const ViewLimits& limits = GetParam().limits;
+    const SliceCase& c = GetParam();
+    const ViewLimits& limits = c.limits;
     wxFrame* const frame = new wxFrame(nullptr, wxID_ANY, "Slices");
     auto* const text = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                       wxTE_MULTILINE | wxTE_READONLY);
@@ -237,13 +280,13 @@ TEST_P(SlicedTrimTest, EverySliceLeavesTheViewAtABlocksStart)
         size_t index = 0;
         for (size_t append = 0; append < 300; ++append)
         {
-            wxString blocks;
+            BlockText blocks;
             for (size_t inAppend = 0; inAppend <= append % 4; ++inAppend, ++index)
             {
-                blockStarts.insert(all.length() + blocks.length());
-                blocks << multiLineBlockOf(index, index % 3 + (index % 7 == 0 ? 2 : 0) + 1);
+                blockStarts.insert(all.length() + blocks.text().length());
+                blocks.add(c.block(index));
             }
-            all << blocks;
+            all << blocks.text();
             view.append(blocks);
             expectAtABlocksStart("an append of", index);
             const wxString shown = text->GetValue();
