@@ -1,13 +1,17 @@
 // Measures Pelvaro's real window against bursts from the bundled test server,
-// side by side with a floor probe: a bare window that reads the same burst
-// through a buffered reader and appends text prepared before the run, once
-// per notification, doing nothing else. Prints one table of medians.
+// side by side with a floor probe: the same window layout, whose views get
+// the same blocks, prepared before the run, one append per view and
+// notification, with nothing else done. Both are timed alike, from the
+// connection until every block is shown and the event loop has gone idle,
+// which it does only once GTK has laid the text out. The two take turns
+// within one run; every figure is a median with its spread.
 //
 //   burst_bench [--lines N] [--runs R]
 
 #include "demo_events.h"
 #include "gtk_complaints.h"
 #include "loopback_listener.h"
+#include "pelvaro_base.h"
 #include "private_display.h"
 #include "resident_memory.h"
 #include "server_lines.h"
@@ -79,6 +83,30 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// A median with the spread of the values around it.
+struct Spread
+{
+    double median;
+    double least;
+    double most;
+};
+
+Spread spreadOf(const std::vector<double>& values)
+{
+    if (values.empty())
+        return {0, 0, 0};
+    const auto [least, most] = std::minmax_element(values.begin(), values.end());
+    return {median(values), *least, *most};
+}
+
+std::string withSpread(const Spread& spread, const char* format)
+{
+    char text[128];
+    const std::string pattern = std::string(format) + " (" + format + " to " + format + ")";
+    std::snprintf(text, sizeof text, pattern.c_str(), spread.median, spread.least, spread.most);
+    return text;
+}
+
 double percentile(std::vector<double> values, double share)
 {
     std::sort(values.begin(), values.end());
@@ -86,9 +114,8 @@ double percentile(std::vector<double> values, double share)
 }
 
 // Runs a real event loop until `done` holds or `timeout` passes, looking
-// every 10 ms; `tick` runs on each look.
-bool runLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
-                  const std::function<void()>& tick = nullptr)
+// every 10 ms.
+bool runLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
@@ -97,8 +124,6 @@ bool runLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds t
     wxEvtHandler owner;
     wxTimer timer(&owner);
     owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (tick)
-            tick();
         finished = done();
         if (finished || Clock::now() >= deadline)
             loop.Exit();
@@ -133,22 +158,16 @@ Prepared prepareBurst(long lines)
     return prepared;
 }
 
-// The floor: a socket that never waits, a memchr split and one append per
-// view and notification of the prepared text.
-class FloorWindow : public wxFrame
+// The floor: Pelvaro's own window layout, a socket that never waits, a
+// memchr split and one append per view and notification of the prepared text.
+class FloorWindow : public Pelvaro
 {
 public:
     FloorWindow(const Prepared& prepared, int port)
-        : wxFrame(nullptr, wxID_ANY, "floor", wxDefaultPosition, wxSize(408, 300)), m_prepared(prepared)
+        : Pelvaro(nullptr, wxID_ANY, "floor", wxDefaultPosition, wxSize(408, 300),
+                  wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
+          m_prepared(prepared), m_views{m_zveiText, m_fmsText, m_pocsagText}
     {
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        for (wxTextCtrl*& view : m_views)
-        {
-            view = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                                  wxTE_MULTILINE | wxTE_READONLY);
-            sizer->Add(view, 1, wxEXPAND);
-        }
-        SetSizer(sizer);
         m_socket.SetFlags(wxSOCKET_NOWAIT);
         m_socket.SetEventHandler(*this);
         m_socket.SetNotify(wxSOCKET_INPUT_FLAG);
@@ -195,7 +214,7 @@ private:
 
     const Prepared& m_prepared;
     wxSocketClient m_socket;
-    wxTextCtrl* m_views[3] = {};
+    wxTextCtrl* m_views[3];
     size_t m_nextLine = 0;
 };
 
@@ -268,33 +287,85 @@ struct BurstFigures
     long receiveCalls = 0;
 };
 
-BurstFigures measurePelvaroBurst(DialogAnswers& dialogs, const TestServerProcess& server, const Prepared& prepared)
+// Ends `loop` at the first idle turn of a window at which `shown` holds. The
+// toolkit's idle turn comes only when GTK has nothing left of higher priority
+// to run, its drawing and text layout included.
+class IdleAfterShown
+{
+public:
+    IdleAfterShown(wxWindow& window, wxEventLoopBase& loop, std::function<bool()> shown)
+        : m_window(window), m_loop(loop), m_shown(std::move(shown))
+    {
+        m_window.Bind(wxEVT_IDLE, &IdleAfterShown::onIdle, this);
+    }
+    ~IdleAfterShown() { m_window.Unbind(wxEVT_IDLE, &IdleAfterShown::onIdle, this); }
+
+    bool reached() const { return m_reached; }
+
+private:
+    void onIdle(wxIdleEvent& event)
+    {
+        event.Skip();
+        if (m_reached || !m_shown())
+            return;
+        m_reached = true;
+        m_loop.Exit();
+    }
+
+    wxWindow& m_window;
+    wxEventLoopBase& m_loop;
+    std::function<bool()> m_shown;
+    bool m_reached = false;
+};
+
+// Runs the event loop from `start` until `window` has shown the whole burst
+// and gone idle, noting the longest gap between ticks of a 10 ms timer.
+BurstFigures timeUntilShownAndIdle(wxWindow& window, const std::function<bool()>& shown, Clock::time_point start)
 {
     BurstFigures figures;
-    const long callsBefore = g_receiveCalls;
-    const Clock::time_point start = Clock::now();
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    IdleAfterShown idle(window, loop, shown);
     Clock::time_point lastTick = start;
-    FrontendProbe* window = openWindowAt(dialogs, server.port());
-    runLoopUntil([&] { return shownLength(window) >= prepared.totalLength; }, std::chrono::minutes(5), [&] {
+    wxEvtHandler owner;
+    wxTimer timer(&owner);
+    owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         const Clock::time_point now = Clock::now();
         figures.longestStallMs = std::max(figures.longestStallMs, millisecondsBetween(lastTick, now));
         lastTick = now;
+        if (now - start > std::chrono::minutes(5))
+            loop.Exit();
     });
+    timer.Start(10);
+    loop.Run();
+    timer.Stop();
     figures.milliseconds = millisecondsBetween(start, Clock::now());
+    if (!idle.reached())
+        throw std::runtime_error("the burst was not shown within 5 minutes");
+    return figures;
+}
+
+BurstFigures measurePelvaroBurst(DialogAnswers& dialogs, const TestServerProcess& server, const Prepared& prepared)
+{
+    const long callsBefore = g_receiveCalls;
+    const Clock::time_point start = Clock::now();
+    FrontendProbe* window = openWindowAt(dialogs, server.port());
+    BurstFigures figures =
+        timeUntilShownAndIdle(*window, [&] { return shownLength(window) >= prepared.totalLength; }, start);
     figures.receiveCalls = g_receiveCalls - callsBefore;
     closeAndWaitForDestruction(window);
     return figures;
 }
 
-double measureFloorBurst(const TestServerProcess& server, const Prepared& prepared)
+BurstFigures measureFloorBurst(const TestServerProcess& server, const Prepared& prepared)
 {
     const Clock::time_point start = Clock::now();
     auto* floor = new FloorWindow(prepared, server.port());
     floor->Show(true);
-    runLoopUntil([&] { return floor->shownLength() >= prepared.totalLength; }, std::chrono::minutes(5));
-    const double milliseconds = millisecondsBetween(start, Clock::now());
+    const BurstFigures figures =
+        timeUntilShownAndIdle(*floor, [&] { return floor->shownLength() >= prepared.totalLength; }, start);
     closeAndWaitForDestruction(floor);
-    return milliseconds;
+    return figures;
 }
 
 std::vector<double> measureLatency(DialogAnswers& dialogs, int lines)
@@ -376,14 +447,28 @@ int BenchApp::OnRun()
 
     const Prepared prepared = prepareBurst(m_lines);
     const auto server = startBurstServer(m_lines);
-    std::vector<double> pelvaroMs, floorMs, stalls, calls;
+    std::vector<double> pelvaroMs, floorMs, ratios, stalls, calls;
     for (int run = 0; run < m_runs; ++run)
     {
-        const BurstFigures figures = measurePelvaroBurst(dialogs, *server, prepared);
+        // Each goes first in every other run, so that neither always meets
+        // the machine as the other left it.
+        BurstFigures figures;
+        double floorRun = 0;
+        if (run % 2 == 0)
+        {
+            figures = measurePelvaroBurst(dialogs, *server, prepared);
+            floorRun = measureFloorBurst(*server, prepared).milliseconds;
+        }
+        else
+        {
+            floorRun = measureFloorBurst(*server, prepared).milliseconds;
+            figures = measurePelvaroBurst(dialogs, *server, prepared);
+        }
         pelvaroMs.push_back(figures.milliseconds);
+        floorMs.push_back(floorRun);
+        ratios.push_back(figures.milliseconds / floorRun);
         stalls.push_back(figures.longestStallMs);
-        calls.push_back(static_cast<double>(figures.receiveCalls));
-        floorMs.push_back(measureFloorBurst(*server, prepared));
+        calls.push_back(static_cast<double>(figures.receiveCalls) / m_lines * 100);
     }
     const std::vector<double> latencies = measureLatency(dialogs, 200);
     long beforeKb = 0;
@@ -391,16 +476,19 @@ int BenchApp::OnRun()
     measureMemory(dialogs, 100000, beforeKb, afterKb);
     const double idleMs = measureIdleCpu(dialogs, std::chrono::seconds(10), std::chrono::seconds(10));
 
-    const double pelvaro = median(pelvaroMs);
-    const double floor = median(floorMs);
-    std::printf("burst of %ld mixed ZVEI/FMS/POCSAG lines, median of %d runs\n", m_lines, m_runs);
+    const Spread pelvaro = spreadOf(pelvaroMs);
+    const Spread floor = spreadOf(floorMs);
+    std::printf("burst of %ld mixed ZVEI/FMS/POCSAG lines, each figure the median of %d runs (least to most)\n",
+                m_lines, m_runs);
     std::printf("| figure | value | target |\n|---|---|---|\n");
-    std::printf("| Pelvaro, connect to last block shown | %.0f ms (%.0f lines/s) | |\n", pelvaro,
-                m_lines / pelvaro * 1000);
-    std::printf("| floor probe, same burst | %.0f ms (%.0f lines/s) | |\n", floor, m_lines / floor * 1000);
-    std::printf("| Pelvaro / floor | %.2f | <= 1.2 |\n", pelvaro / floor);
-    std::printf("| receive calls per 100 lines | %.2f | <= 1 |\n", median(calls) / m_lines * 100);
-    std::printf("| longest gap between 10 ms timer ticks in a burst | %.0f ms | <= 100 ms |\n", median(stalls));
+    std::printf("| Pelvaro, connect to last block shown, laid out and idle | %s ms (%.0f lines/s) | |\n",
+                withSpread(pelvaro, "%.0f").c_str(), m_lines / pelvaro.median * 1000);
+    std::printf("| floor probe, same blocks in the same views, timed alike | %s ms (%.0f lines/s) | |\n",
+                withSpread(floor, "%.0f").c_str(), m_lines / floor.median * 1000);
+    std::printf("| Pelvaro / floor, run by run | %s | <= 1.1 |\n", withSpread(spreadOf(ratios), "%.2f").c_str());
+    std::printf("| receive calls per 100 lines | %s | <= 1 |\n", withSpread(spreadOf(calls), "%.2f").c_str());
+    std::printf("| longest gap between 10 ms timer ticks in a burst | %s ms | <= 100 ms |\n",
+                withSpread(spreadOf(stalls), "%.0f").c_str());
     std::printf("| latency at 20 lines/s, median | %.3f ms | |\n", median(latencies));
     std::printf("| latency at 20 lines/s, 99th percentile | %.3f ms | <= 1 ms |\n", percentile(latencies, 0.99));
     std::printf("| resident memory before / after 100,000 blocks | %ld / %ld KB | |\n", beforeKb, afterKb);

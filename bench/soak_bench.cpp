@@ -1,11 +1,21 @@
-// Floods Pelvaro's real window with mixed lines, as fast as it takes them,
-// and prints its resident memory (start-up figure, ceiling) and its pace per
-// block of 100,000 lines, early against late. The views must stay bounded and
-// the pace must not fall as they fill.
+// Floods Pelvaro's real window with lines, as fast as it takes them, and
+// prints its resident memory, its pace and what each view holds every 500,000
+// lines, then the ceiling and the longest gaps between the event loop's turns
+// (ticks of a 10 ms timer): over the whole flood, and over the turns in which
+// a view was cut. The views must stay bounded, the pace must not fall as they
+// fill, and no gap may pass 100 ms.
 //
-//   soak_bench [--lines N]   (default 5,000,000)
+//   soak_bench [--lines N]            lines to send (default 5,000,000)
+//              [--only-zvei]          ZVEI alarms only, so one page fills alone;
+//                                     else ZVEI, FMS, POCSAG and an echoed line in turn
+//              [--text-length N]      alarm texts and echoed lines of N characters
+//                                     (default: short)
+//              [--limits-divided-by D] every view limit divided by D
+//              [--report-every N]     lines between reports (default 500,000);
+//                                     long lines take GTK long to lay out
 
 #include "demo_events.h"
+#include "hex_codec.h"
 #include "loopback_listener.h"
 #include "private_display.h"
 #include "resident_memory.h"
@@ -31,23 +41,60 @@ using Clock = std::chrono::steady_clock;
 
 namespace
 {
-const size_t kBlock = 100000;
 const char* const kLastLine = "205:soak-ende\n";
 
-// Line `index` of the flood: ZVEI, FMS and POCSAG alarms and, with the server
-// echo on, a line of no alarm code for the Log view, in turn.
-std::string floodLine(size_t index)
+struct SoakOptions
 {
-    const size_t round = index / 4;
-    switch (index % 4)
+    size_t lines = 5000000;
+    bool onlyZvei = false;
+    size_t textLength = 0;  // 0: the bursts' short texts
+    size_t limitsDividedBy = 1;
+    size_t reportEvery = 500000;  // lines; also the block over which a pace is taken
+};
+
+// Alarm `number`, of the three kinds in turn, with a text of `textLength` characters.
+std::string longAlarmLine(size_t number, size_t textLength)
+{
+    std::string text = "Meldung " + std::to_string(number) + " ";
+    text.resize(std::max(text.size(), textLength), 'x');
+    std::string hex;
+    convertStringToHex(text, hex);
+    const std::string n = std::to_string(number);
+    switch (number % 3)
     {
     case 0:
+        return "300:12.00.00:1:" + n + ":Alarm:" + hex + "\n";
     case 1:
-    case 2:
-        return burstLine(3 * round + index % 4);
+        return "310:12.00.00:2:" + n + ":3:2:0:1:" + hex + "\n";
     default:
-        return "205:status:" + std::to_string(round) + ":bereit\n";
+        return "320:12.00.00:3:" + n + ":4:" + hex + "\n";
     }
+}
+
+std::string alarmLine(size_t number, const SoakOptions& options)
+{
+    return options.textLength > 0 ? longAlarmLine(number, options.textLength) : burstLine(number);
+}
+
+// Line `index` of the flood: ZVEI, FMS and POCSAG alarms and, with the server
+// echo on, a line of no alarm code for the Log view, as long as the alarm
+// texts, in turn; or ZVEI alarms only (every third alarm number is a ZVEI one).
+std::string floodLine(size_t index, const SoakOptions& options)
+{
+    if (options.onlyZvei)
+        return alarmLine(3 * index, options);
+    const size_t round = index / 4;
+    if (index % 4 < 3)
+        return alarmLine(3 * round + index % 4, options);
+    const std::string echoed = "205:status:" + std::to_string(round) + ":bereit";
+    return echoed + std::string(options.textLength > echoed.size() ? options.textLength - echoed.size() : 0, 'x') +
+           "\n";
+}
+
+ViewLimits dividedBy(const ViewLimits& limits, size_t divisor)
+{
+    return {limits.maxLines / divisor, limits.maxChars / divisor, limits.keptLines / divisor,
+            limits.keptChars / divisor};
 }
 
 // Accepts one client and sends it the flood, noting when each block of lines
@@ -55,7 +102,7 @@ std::string floodLine(size_t index)
 class FloodServer
 {
 public:
-    explicit FloodServer(size_t lines) : m_lines(lines)
+    explicit FloodServer(const SoakOptions& options) : m_options(options)
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -82,11 +129,11 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_blockTimes.push_back(Clock::now());
         }
-        for (size_t i = 0; i < m_lines; ++i)
+        for (size_t i = 0; i < m_options.lines; ++i)
         {
-            chunk += floodLine(i);
-            const bool blockEnds = (i + 1) % kBlock == 0;
-            if (chunk.size() >= 32 * 1024 || blockEnds || i + 1 == m_lines)
+            chunk += floodLine(i, m_options);
+            const bool blockEnds = (i + 1) % m_options.reportEvery == 0;
+            if (chunk.size() >= 32 * 1024 || blockEnds || i + 1 == m_options.lines)
             {
                 if (!sendAll(client, chunk))
                     break;
@@ -120,15 +167,16 @@ private:
         return true;
     }
 
-    size_t m_lines;
+    SoakOptions m_options;
     LoopbackListener m_listener;
     mutable std::mutex m_mutex;
     std::vector<Clock::time_point> m_blockTimes;
     std::thread m_thread;
 };
 
-// Looks at the Log's last line only: reading the whole view would cost time
-// that grows with it, and slow the run it measures.
+// Looks at the Log's last lines only: reading the whole view would cost time
+// that grows with it, and slow the run it measures. Notes of trims that end
+// after the last line may follow it.
 bool lastLineShown(FrontendProbe* window)
 {
     const long end = window->m_logText->GetLastPosition();
@@ -136,13 +184,96 @@ bool lastLineShown(FrontendProbe* window)
     long line = 0;
     if (end == 0 || !window->m_logText->PositionToXY(end - 1, &column, &line))
         return false;
-    return window->m_logText->GetLineText(line).Contains("soak-ende");
+    for (long back = 0; back < 8 && back <= line; ++back)
+        if (window->m_logText->GetLineText(line - back).Contains("soak-ende"))
+            return !window->trimmingViews();
+    return false;
 }
 
-double linesPerSecond(const std::vector<Clock::time_point>& times, size_t block, size_t count = 1)
+double linesPerSecond(const std::vector<Clock::time_point>& times, size_t block, size_t blockLines)
 {
-    const double seconds = std::chrono::duration<double>(times[block + count] - times[block]).count();
-    return count * kBlock / seconds;
+    const double seconds = std::chrono::duration<double>(times[block + 1] - times[block]).count();
+    return blockLines / seconds;
+}
+
+SoakOptions parseOptions(int argc, const wxCmdLineArgsArray& argv)
+{
+    SoakOptions options;
+    for (int i = 1; i < argc; ++i)
+    {
+        const wxString option(argv[i]);
+        const bool hasValue = i + 1 < argc;
+        if (option == "--only-zvei")
+            options.onlyZvei = true;
+        else if (option == "--lines" && hasValue)
+            options.lines = static_cast<size_t>(std::atol(wxString(argv[++i]).mb_str()));
+        else if (option == "--text-length" && hasValue)
+            options.textLength = static_cast<size_t>(std::atol(wxString(argv[++i]).mb_str()));
+        else if (option == "--limits-divided-by" && hasValue)
+            options.limitsDividedBy = std::max<size_t>(1, std::atol(wxString(argv[++i]).mb_str()));
+        else if (option == "--report-every" && hasValue)
+            options.reportEvery = std::max<size_t>(1000, std::atol(wxString(argv[++i]).mb_str()));
+    }
+    options.lines = std::max(options.lines, 3 * options.reportEvery);
+    return options;
+}
+
+// The views of the window, each with its name in the report.
+std::vector<std::pair<const char*, wxTextCtrl*>> viewsOf(FrontendProbe* window)
+{
+    return {{"ZVEI", window->m_zveiText},
+            {"FMS", window->m_fmsText},
+            {"POCSAG", window->m_pocsagText},
+            {"Log", window->m_logText}};
+}
+
+// Gaps between ticks of the 10 ms timer; a tick that finds a view shorter
+// than at the tick before closes a gap in which that view was cut.
+class LoopGaps
+{
+public:
+    explicit LoopGaps(FrontendProbe* window) : m_views(viewsOf(window)), m_lengths(m_views.size(), 0) {}
+
+    void tick()
+    {
+        const Clock::time_point now = Clock::now();
+        const double gap = std::chrono::duration<double, std::milli>(now - m_lastTick).count();
+        m_lastTick = now;
+        bool cut = false;
+        for (size_t i = 0; i < m_views.size(); ++i)
+        {
+            const long length = m_views[i].second->GetLastPosition();
+            cut = cut || length < m_lengths[i];
+            m_lengths[i] = length;
+        }
+        m_longestMs = std::max(m_longestMs, gap);
+        if (!cut)
+            return;
+        ++m_cutTicks;
+        m_longestAtCutMs = std::max(m_longestAtCutMs, gap);
+    }
+
+    double longestMs() const { return m_longestMs; }
+    double longestAtCutMs() const { return m_longestAtCutMs; }
+    size_t cutTicks() const { return m_cutTicks; }
+
+private:
+    std::vector<std::pair<const char*, wxTextCtrl*>> m_views;
+    std::vector<long> m_lengths;
+    Clock::time_point m_lastTick = Clock::now();
+    double m_longestMs = 0;
+    double m_longestAtCutMs = 0;
+    size_t m_cutTicks = 0;
+};
+
+// What each view holds now: lines and characters as the view counts them.
+std::string viewFills(FrontendProbe* window)
+{
+    std::string fills;
+    for (const auto& [name, view] : viewsOf(window))
+        fills += wxString::Format(" %s %d/%.1fM", name, view->GetNumberOfLines(), view->GetLastPosition() / 1e6)
+                     .ToStdString();
+    return fills;
 }
 }  // namespace
 
@@ -159,41 +290,53 @@ private:
 
 int SoakApp::OnRun()
 {
-    size_t lines = 5000000;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (wxString(argv[i]) == "--lines")
-            lines = static_cast<size_t>(std::atol(wxString(argv[i + 1]).mb_str()));
-    lines = std::max(lines, 3 * kBlock);
+    const SoakOptions options = parseOptions(argc, argv);
 
     DialogAnswers dialogs;
     dialogs.Register();
-    FloodServer server(lines);
+    FloodServer server(options);
     FrontendProbe* window = openWindowAt(dialogs, server.port());
+    window->limitViews(dividedBy(kAlarmViewLimits, options.limitsDividedBy),
+                       dividedBy(kLogViewLimits, options.limitsDividedBy));
     // The start-up figure: the window shown, before the flood has been read.
     const long startKb = residentKilobytes();
+    std::printf("soak of %zu %s lines, alarm texts of %s characters, limits divided by %zu; resident at start %ld MB\n",
+                options.lines, options.onlyZvei ? "ZVEI" : "mixed (ZVEI, FMS, POCSAG, echoed)",
+                options.textLength > 0 ? std::to_string(options.textLength).c_str() : "about 12",
+                options.limitsDividedBy, startKb / 1024);
+    std::printf("lines sent: pace, resident over start, longest gap so far; per view: lines/characters\n");
 
     long ceilingKb = startKb;
     size_t reportedBlocks = 0;
+    size_t ticks = 0;
+    LoopGaps gaps(window);
     const Clock::time_point start = Clock::now();
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
     wxEvtHandler owner;
     wxTimer timer(&owner);
     owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        gaps.tick();
         ceilingKb = std::max(ceilingKb, residentKilobytes());
+        // The rest costs time that grows with the views; not on every tick.
+        if (++ticks % 10 != 0)
+            return;
         const std::vector<Clock::time_point> times = server.blockTimes();
         for (; reportedBlocks + 1 < times.size(); ++reportedBlocks)
-            std::printf("block %3zu: %8.0f lines/s, resident %ld MB\n", reportedBlocks + 1,
-                        linesPerSecond(times, reportedBlocks), residentKilobytes() / 1024);
+            std::printf("%8zu: %7.0f lines/s, +%ld MB, gap %.0f ms;%s\n", (reportedBlocks + 1) * options.reportEvery,
+                        linesPerSecond(times, reportedBlocks, options.reportEvery),
+                        (residentKilobytes() - startKb) / 1024,
+                        gaps.longestMs(), viewFills(window).c_str());
         std::fflush(stdout);
         if (lastLineShown(window) || Clock::now() - start > std::chrono::hours(2))
             loop.Exit();
     });
-    timer.Start(100);
+    timer.Start(10);
     loop.Run();
     timer.Stop();
     ceilingKb = std::max(ceilingKb, residentKilobytes());
     const bool finished = lastLineShown(window);
+    const std::string fills = viewFills(window);
     const Clock::time_point closing = Clock::now();
     const bool closed = closeAndWaitForDestruction(window);
     const double closeSeconds = std::chrono::duration<double>(Clock::now() - closing).count();
@@ -201,25 +344,20 @@ int SoakApp::OnRun()
 
     const std::vector<Clock::time_point> times = server.blockTimes();
     const size_t blocks = times.size() - 1;
-    const double early = linesPerSecond(times, 1);
-    const double late = linesPerSecond(times, blocks - 1);
-    std::printf("\nsoak of %zu mixed lines (ZVEI, FMS, POCSAG, echoed), %s\n", lines,
-                finished ? "all shown" : "NOT all shown");
+    const double early = linesPerSecond(times, 1, options.reportEvery);
+    const double late = linesPerSecond(times, blocks - 1, options.reportEvery);
+    std::printf("\nsoak of %zu lines, %s; at the end:%s\n", options.lines, finished ? "all shown" : "NOT all shown",
+                fills.c_str());
     std::printf("| figure | value |\n|---|---|\n");
     std::printf("| resident memory at start-up | %ld MB |\n", startKb / 1024);
     std::printf("| resident memory ceiling | %ld MB |\n", ceilingKb / 1024);
     std::printf("| ceiling over start-up | %ld MB |\n", (ceilingKb - startKb) / 1024);
-    std::printf("| pace, second block of 100,000 lines | %.0f lines/s |\n", early);
-    std::printf("| pace, last block of 100,000 lines | %.0f lines/s |\n", late);
+    std::printf("| longest gap between 10 ms timer ticks | %.0f ms |\n", gaps.longestMs());
+    std::printf("| longest gap at a tick that found a view cut (%zu such ticks) | %.0f ms |\n", gaps.cutTicks(),
+                gaps.longestAtCutMs());
+    std::printf("| pace, second block of %zu lines | %.0f lines/s |\n", options.reportEvery, early);
+    std::printf("| pace, last block of %zu lines | %.0f lines/s |\n", options.reportEvery, late);
     std::printf("| last / second | %.2f |\n", late / early);
-    // Single blocks alternate between faster and slower ones; five together
-    // show the trend.
-    const size_t span = std::min<size_t>(5, (blocks - 1) / 2);
-    const double earlySpan = linesPerSecond(times, 1, span);
-    const double lateSpan = linesPerSecond(times, blocks - span, span);
-    std::printf("| pace, blocks 2 to %zu | %.0f lines/s |\n", span + 1, earlySpan);
-    std::printf("| pace, last %zu blocks | %.0f lines/s |\n", span, lateSpan);
-    std::printf("| last %zu / early %zu | %.2f |\n", span, span, lateSpan / earlySpan);
     std::printf("| closing the full window | %s after %.2f s |\n", closed ? "destroyed" : "NOT destroyed", closeSeconds);
     return finished ? 0 : 1;
 }

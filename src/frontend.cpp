@@ -22,6 +22,11 @@ wxSize initialFrameSize()
 {
     return wxWindow::FromDIP(wxSize(408, 300), NULL) * extraTextScale();
 }
+
+void addBlock(BlockText& view, const wxString& text)
+{
+    view.add(makeDisplayable(text));
+}
 }  // namespace
 
 frontend::frontend()
@@ -181,7 +186,7 @@ void frontend::OnSocketLost(wxSocketEvent&)
     m_connectTimeout.Stop();
     m_outputRetry.Stop();
     if (m_connected)
-        m_viewText.log << lostCommandsNote();
+        addBlock(m_viewText.log, lostCommandsNote());
     m_connected = false;
     m_unsentCommandBytes.clear();
     showViewText();
@@ -244,8 +249,8 @@ void frontend::handleLines(const std::vector<FramedLine>& lines)
         }
         catch (const std::exception& error)
         {
-            m_viewText.log << "Pelvaro: Zeile nicht verarbeitet (" << error.what()
-                          << "): " << convertBytesToText(line.bytes) << "\n";
+            addBlock(m_viewText.log, wxString("Pelvaro: Zeile nicht verarbeitet (") + error.what() +
+                                         "): " + convertBytesToText(line.bytes) + "\n");
         }
     }
 }
@@ -258,7 +263,7 @@ void frontend::handleLine(const FramedLine& framed)
     if (kind != LineKind::Other)
         m_alarmShown = true;
     if (kind != LineKind::Other && framed.bytesCut > 0)
-        m_viewText.log << buildCutLineNote(fields[0], framed.bytesCut);
+        addBlock(m_viewText.log, buildCutLineNote(fields[0], framed.bytesCut));
     switch (kind)
     {
     case LineKind::Zvei:
@@ -283,16 +288,9 @@ void frontend::handleLine(const FramedLine& framed)
 void frontend::echoLine(const wxString& line, size_t bytesCut)
 {
     if (bytesCut == 0)
-    {
-        m_viewText.log << line << "\n";
-        return;
-    }
-    // One note must give the whole count, so the cut line is shown by itself,
-    // after what came before it.
-    if (!m_viewText.log.empty())
-        appendTo(m_logText, m_viewText.log);
-    m_viewText.log.clear();
-    appendShown(m_logText, makeDisplayable(line, bytesCut) + "\n");
+        addBlock(m_viewText.log, line + "\n");
+    else
+        m_viewText.log.add(makeDisplayable(line, bytesCut) + "\n");
 }
 
 void frontend::OnZVEI(const wxArrayString* fields)
@@ -312,20 +310,20 @@ void frontend::OnPOCSAG(const wxArrayString* fields)
 
 void frontend::OnFailure(const wxArrayString* fields)
 {
-    m_viewText.log << buildFailureBlock(*fields);
+    addBlock(m_viewText.log, buildFailureBlock(*fields));
 }
 
-void frontend::appendAlarm(wxString& view, const AlarmLayout& layout, const wxArrayString* fields)
+void frontend::appendAlarm(BlockText& view, const AlarmLayout& layout, const wxArrayString* fields)
 {
     const AlarmBlock block = buildAlarmBlock(layout, *fields);
-    view << block.text;
+    addBlock(view, block.text);
     if (!block.textDecoded)
-        m_viewText.log << buildUndecodableNote(*fields);
+        addBlock(m_viewText.log, buildUndecodableNote(*fields));
 }
 
 void frontend::showViewText()
 {
-    const std::pair<wxString*, wxTextCtrl*> views[] = {
+    const std::pair<BlockText*, wxTextCtrl*> views[] = {
         {&m_viewText.zvei, m_zveiText},
         {&m_viewText.fms, m_fmsText},
         {&m_viewText.pocsag, m_pocsagText},
@@ -335,7 +333,7 @@ void frontend::showViewText()
     {
         if (text->empty())
             continue;
-        appendTo(view, *text);
+        appendBlocks(view, *text);
         text->clear();
     }
 }
@@ -363,32 +361,65 @@ void frontend::OnActivate(wxActivateEvent& event)
 
 void frontend::appendTo(wxTextCtrl* view, const wxString& text)
 {
-    appendShown(view, makeDisplayable(text));
+    BlockText block;
+    addBlock(block, text);
+    appendBlocks(view, block);
 }
 
-void frontend::appendShown(wxTextCtrl* view, const wxString& shown)
+void frontend::appendBlocks(wxTextCtrl* view, const BlockText& shown)
 {
-    ViewFill& fill = fillOf(view);
-    const ViewLimits& limits = view == m_logText ? m_logViewLimits : m_alarmViewLimits;
-    appendToView(*view, fill, shown, limits);
-    if (!needsTrimming(fill, limits))
-        return;
-    const size_t removed = trimOldestLines(*view, fill, limits);
+    BoundedView& bounded = boundedOf(view);
+    bounded.append(shown);
+    noteEndedTrim(bounded);
+}
+
+// One slice a turn, so that no turn of the event loop waits long for a trim.
+bool frontend::cutTrimSlice()
+{
+    BoundedView* const views[] = {&m_zveiBounded, &m_fmsBounded, &m_pocsagBounded, &m_logBounded};
+    for (size_t tried = 0; tried < std::size(views); ++tried)
+    {
+        BoundedView& view = *views[m_nextTrimmed];
+        m_nextTrimmed = (m_nextTrimmed + 1) % std::size(views);
+        if (!view.cutSlice())
+            continue;
+        noteEndedTrim(view);
+        break;
+    }
+    return trimmingViews();
+}
+
+void frontend::noteEndedTrim(BoundedView& view)
+{
+    const size_t removed = view.takeEndedTrimLines();
     if (removed == 0)
         return;
-    const wxString note = buildTrimmedNote(pageOf(view), removed);
-    appendShown(m_logText, m_logFill.endsWithLineEnd ? note : "\n" + note);
+    const wxString note = buildTrimmedNote(pageOf(&view.control()), removed);
+    appendTo(m_logText, m_logBounded.endsWithLineEnd() ? note : "\n" + note);
 }
 
-ViewFill& frontend::fillOf(const wxTextCtrl* view)
+bool frontend::trimmingViews() const
+{
+    return m_zveiBounded.trimming() || m_fmsBounded.trimming() || m_pocsagBounded.trimming() ||
+           m_logBounded.trimming();
+}
+
+void frontend::limitViews(const ViewLimits& alarmLimits, const ViewLimits& logLimits)
+{
+    for (BoundedView* view : {&m_zveiBounded, &m_fmsBounded, &m_pocsagBounded})
+        view->setLimits(alarmLimits);
+    m_logBounded.setLimits(logLimits);
+}
+
+BoundedView& frontend::boundedOf(const wxTextCtrl* view)
 {
     if (view == m_zveiText)
-        return m_zveiFill;
+        return m_zveiBounded;
     if (view == m_fmsText)
-        return m_fmsFill;
+        return m_fmsBounded;
     if (view == m_pocsagText)
-        return m_pocsagFill;
-    return m_logFill;
+        return m_pocsagBounded;
+    return m_logBounded;
 }
 
 wxString frontend::pageOf(const wxTextCtrl* view) const

@@ -30,7 +30,10 @@ public:
     bool isConnected() const { return m_connected; }
     wxSocketBase& socket() { return *m_socket; }
     // For tests that fill the views past small limits.
-    void limitViews(const ViewLimits& limits) { m_alarmViewLimits = m_logViewLimits = limits; }
+    void limitViews(const ViewLimits& limits) { limitViews(limits, limits); }
+    void limitViews(const ViewLimits& alarmLimits, const ViewLimits& logLimits);
+    // For tests that wait until the views have been cut to their kept size.
+    bool trimmingViews() const;
 
     // Commands that the server does not take are held back up to this size,
     // room for a few of the longest logins (two fields of up to 65,535
@@ -55,10 +58,10 @@ private:
     // a burst costs one append per view rather than one per line.
     struct ViewTextToAppend
     {
-        wxString log;
-        wxString zvei;
-        wxString fms;
-        wxString pocsag;
+        BlockText log;
+        BlockText zvei;
+        BlockText fms;
+        BlockText pocsag;
     };
 
     static constexpr size_t kReadChunk = 64 * 1024;
@@ -86,15 +89,17 @@ private:
     void handleLines(const std::vector<FramedLine>& lines);
     void handleLine(const FramedLine& framed);
     void echoLine(const wxString& line, size_t bytesCut);
-    void appendAlarm(wxString& view, const AlarmLayout& layout, const wxArrayString* fields);
+    void appendAlarm(BlockText& view, const AlarmLayout& layout, const wxArrayString* fields);
     void showViewText();
     // Asks for the operator's attention if an alarm or a failure report was
     // shown while another window is active.
     void drawAttentionToAlarms();
     // Every append goes through here, so that no text can stall a view.
     void appendTo(wxTextCtrl* view, const wxString& text);
-    void appendShown(wxTextCtrl* view, const wxString& shown);
-    ViewFill& fillOf(const wxTextCtrl* view);
+    void appendBlocks(wxTextCtrl* view, const BlockText& shown);
+    bool cutTrimSlice();
+    void noteEndedTrim(BoundedView& view);
+    BoundedView& boundedOf(const wxTextCtrl* view);
     wxString pageOf(const wxTextCtrl* view) const;
 
     void sendCommand(const Command& command);
@@ -104,12 +109,12 @@ private:
     wxIPV4address m_address;
     LineFramer m_framer;
     ViewTextToAppend m_viewText;
-    ViewLimits m_alarmViewLimits = kAlarmViewLimits;
-    ViewLimits m_logViewLimits = kLogViewLimits;
-    ViewFill m_logFill;
-    ViewFill m_zveiFill;
-    ViewFill m_fmsFill;
-    ViewFill m_pocsagFill;
+    BoundedView m_logBounded{*m_logText, kLogViewLimits};
+    BoundedView m_zveiBounded{*m_zveiText, kAlarmViewLimits};
+    BoundedView m_fmsBounded{*m_fmsText, kAlarmViewLimits};
+    BoundedView m_pocsagBounded{*m_pocsagText, kAlarmViewLimits};
+    size_t m_nextTrimmed = 0;  // where the next idle turn looks for a trim first, so that all views get their turn
+    IdleWork m_trimInIdle{*this, [this] { return cutTrimSlice(); }};
     std::string m_unsentCommandBytes;  // command bytes the socket has not taken yet
     // What the system held unacknowledged when last asked. The toolkit closes
     // the socket before it tells of a lost connection, so this is asked after

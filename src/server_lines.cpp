@@ -6,13 +6,19 @@
 
 namespace
 {
-const char* const kZveiLabels[] = {"Zeit", "Kanal", "Schleife", "Typ"};
-const char* const kFmsLabels[] = {"Zeit", "Kanal", "Kennung", "Status", "Baustufe", "Richtung", "TKI"};
-const char* const kPocsagLabels[] = {"Zeit", "Kanal", "RIC", "Subadresse"};
+const wxString kZveiLeads[] = {L"Zeit: ", L", Kanal: ", L", Schleife: ", L", Typ: "};
+const wxString kFmsLeads[] = {L"Zeit: ",      L", Kanal: ",    L", Kennung: ", L", Status: ",
+                              L", Baustufe: ", L", Richtung: ", L", TKI: "};
+const wxString kPocsagLeads[] = {L"Zeit: ", L", Kanal: ", L", RIC: ", L", Subadresse: "};
+const wxString kTextLead = L"\nText: '";
+const wxString kUndecodableTextLead = L"\nText (nicht dekodierbar): '";
+const wxString kBlockEnd = L"'\n\n";
+const wxString kNoTextEnd = L"\nText: 'Kein Text'\n\n";
 
-wxString fieldOrEmpty(const wxArrayString& fields, size_t index)
+const wxString& fieldOrEmpty(const wxArrayString& fields, size_t index)
 {
-    return index < fields.size() ? fields[index] : wxString();
+    static const wxString empty;
+    return index < fields.size() ? fields[index] : empty;
 }
 
 std::string upToFirstZero(const std::string& bytes)
@@ -21,9 +27,9 @@ std::string upToFirstZero(const std::string& bytes)
 }
 }  // namespace
 
-const AlarmLayout kZveiLayout = {kZveiLabels, std::size(kZveiLabels), 5};
-const AlarmLayout kFmsLayout = {kFmsLabels, std::size(kFmsLabels), 8};
-const AlarmLayout kPocsagLayout = {kPocsagLabels, std::size(kPocsagLabels), 5};
+const AlarmLayout kZveiLayout = {kZveiLeads, std::size(kZveiLeads), 5};
+const AlarmLayout kFmsLayout = {kFmsLeads, std::size(kFmsLeads), 8};
+const AlarmLayout kPocsagLayout = {kPocsagLeads, std::size(kPocsagLeads), 5};
 
 const char* const kConnectionLostNote = "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n";
 
@@ -162,15 +168,11 @@ AlarmBlock buildAlarmBlock(const AlarmLayout& layout, const wxArrayString& field
 {
     AlarmBlock block;
     for (size_t i = 0; i < layout.labelCount; ++i)
-    {
-        if (i > 0)
-            block.text << ", ";
-        block.text << layout.labels[i] << ": " << fieldOrEmpty(fields, i + 1);
-    }
+        block.text << layout.leads[i] << fieldOrEmpty(fields, i + 1);
 
     if (fields.size() <= layout.textField)
     {
-        block.text << "\nText: 'Kein Text'\n\n";
+        block.text << kNoTextEnd;
         return block;
     }
 
@@ -181,12 +183,12 @@ AlarmBlock buildAlarmBlock(const AlarmLayout& layout, const wxArrayString& field
     try
     {
         convertHexToString(hex, plain);
-        block.text << "\nText: '" << convertBytesToText(upToFirstZero(plain)) << "'\n\n";
+        block.text << kTextLead << convertBytesToText(upToFirstZero(plain)) << kBlockEnd;
     }
     catch (const BadConversion&)
     {
         block.textDecoded = false;
-        block.text << "\nText (nicht dekodierbar): '" << hexField << "'\n\n";
+        block.text << kUndecodableTextLead << hexField << kBlockEnd;
     }
     return block;
 }

@@ -36,9 +36,12 @@ LineKind classifyLine(const wxArrayString& fields);
 
 struct AlarmLayout
 {
-    const char* const* labels;  // the labels of fields 1 .. labelCount
+    // What goes before each of fields 1 .. labelCount: its label, after the
+    // previous field. Made once as wide strings, so that no block converts
+    // narrow text for every line.
+    const wxString* leads;
     size_t labelCount;
-    size_t textField;           // index of the hex text field
+    size_t textField;  // index of the hex text field
 };
 
 extern const AlarmLayout kZveiLayout;

@@ -11,6 +11,20 @@ void ViewFill::add(const wxString& shown)
     endsWithLineEnd = shown.Last() == '\n';
 }
 
+void BlockText::add(const wxString& shown)
+{
+    if (shown.empty())
+        return;
+    m_text << shown;
+    m_blockEnds.push_back(m_text.length());
+}
+
+void BlockText::clear()
+{
+    m_text.clear();
+    m_blockEnds.clear();
+}
+
 void liftNativeTextLimit(wxTextCtrl& view)
 {
 #ifdef __WXMSW__
@@ -27,24 +41,24 @@ void liftNativeTextLimit(wxTextCtrl& view)
 namespace
 {
 // A limit that is also the kept size leaves no room: the limit stands for it.
-size_t markSpacing(size_t limit, size_t kept)
+size_t markSpacing(size_t limit, size_t kept, size_t mostASlice)
 {
-    return std::max<size_t>(1, (limit > kept ? limit - kept : limit) / 8);
+    return std::clamp<size_t>((limit > kept ? limit - kept : limit) / 8, 1, mostASlice);
 }
 
 // How much text may come between two marks.
 struct MarkSpacing
 {
     explicit MarkSpacing(const ViewLimits& limits)
-        : lineEnds(markSpacing(limits.maxLines, limits.keptLines)),
-          chars(markSpacing(limits.maxChars, limits.keptChars))
+        : lineEnds(markSpacing(limits.maxLines, limits.keptLines, kMostLinesASlice)),
+          chars(markSpacing(limits.maxChars, limits.keptChars, kMostCharsASlice))
     {
     }
 
-    // Whether so much text since the last mark fills `times` the spacing.
-    bool filled(size_t sinceLineEnds, size_t sinceChars, size_t times) const
+    // Whether so much text since the last mark fills the spacing.
+    bool filled(size_t sinceLineEnds, size_t sinceChars) const
     {
-        return sinceLineEnds >= times * lineEnds || sinceChars >= times * chars;
+        return sinceLineEnds >= lineEnds || sinceChars >= chars;
     }
 
     size_t lineEnds;
@@ -56,48 +70,49 @@ ViewMark lastMark(const ViewFill& fill)
     return fill.marks.empty() ? ViewMark{0, 0, 0} : fill.marks.back();
 }
 
-// Where the next piece of `shown` from `begin` ends: just after the line end
-// at which a mark is due, preferring one that ends a block (an empty line)
-// until the mark is twice due; or at the end of `shown`.
-size_t endOfPiece(const wxString& shown, size_t begin, const ViewFill& fill, const MarkSpacing& spacing)
+// Where the next piece of `shown` from `begin` ends: at the first block end
+// at which a mark is due, or at the end of `shown`.
+size_t endOfPiece(const BlockText& shown, size_t begin, const ViewFill& fill, const MarkSpacing& spacing)
 {
     const ViewMark last = lastMark(fill);
     size_t lineEnds = fill.lineEnds - last.lineEnds;
     size_t chars = fill.chars - last.chars;
-    bool afterLineEnd = fill.endsWithLineEnd;
-    for (size_t i = begin; i < shown.length(); ++i)
+    const wxString& text = shown.text();
+    const std::vector<size_t>& ends = shown.blockEnds();
+    for (auto end = std::upper_bound(ends.begin(), ends.end(), begin); end != ends.end(); ++end)
     {
-        ++chars;
-        if (shown[i] != '\n')
-        {
-            afterLineEnd = false;
-            continue;
-        }
-        ++lineEnds;
-        if ((spacing.filled(lineEnds, chars, 1) && afterLineEnd) || spacing.filled(lineEnds, chars, 2))
-            return i + 1;
-        afterLineEnd = true;
+        const size_t blockBegin = std::max(begin, end == ends.begin() ? 0 : *(end - 1));
+        lineEnds += static_cast<size_t>(std::count(text.begin() + blockBegin, text.begin() + *end, '\n'));
+        chars += *end - blockBegin;
+        if (spacing.filled(lineEnds, chars))
+            return *end;
     }
-    return shown.length();
+    return text.length();
 }
 
 bool markIsDue(const ViewFill& fill, const MarkSpacing& spacing)
 {
     const ViewMark last = lastMark(fill);
-    return spacing.filled(fill.lineEnds - last.lineEnds, fill.chars - last.chars, 1);
+    return spacing.filled(fill.lineEnds - last.lineEnds, fill.chars - last.chars);
+}
+
+bool endsABlock(const BlockText& shown, size_t offset)
+{
+    return std::binary_search(shown.blockEnds().begin(), shown.blockEnds().end(), offset);
 }
 }  // namespace
 
-void appendToView(wxTextCtrl& view, ViewFill& fill, const wxString& shown, const ViewLimits& limits)
+void appendToView(wxTextCtrl& view, ViewFill& fill, const BlockText& shown, const ViewLimits& limits)
 {
     const MarkSpacing spacing(limits);
-    for (size_t begin = 0; begin < shown.length();)
+    const wxString& text = shown.text();
+    for (size_t begin = 0; begin < text.length();)
     {
         const size_t end = endOfPiece(shown, begin, fill, spacing);
-        const wxString piece = shown.substr(begin, end - begin);
+        const wxString piece = text.substr(begin, end - begin);
         view.AppendText(piece);
         fill.add(piece);
-        if (fill.endsWithLineEnd && markIsDue(fill, spacing))
+        if (endsABlock(shown, end) && fill.endsWithLineEnd && markIsDue(fill, spacing))
             fill.marks.push_back({fill.lineEnds, fill.chars, view.GetLastPosition()});
         begin = end;
     }
@@ -108,25 +123,86 @@ bool needsTrimming(const ViewFill& fill, const ViewLimits& limits)
     return fill.lineEnds > limits.maxLines || fill.chars > limits.maxChars;
 }
 
-size_t trimOldestLines(wxTextCtrl& view, ViewFill& fill, const ViewLimits& limits)
+void ViewTrim::startIfDue(const ViewFill& fill, const ViewLimits& limits)
 {
-    if (fill.marks.empty())
-        return 0;
+    if (underWay() || !needsTrimming(fill, limits) || fill.marks.empty())
+        return;
     const size_t lineEndsToGo = fill.lineEnds > limits.keptLines ? fill.lineEnds - limits.keptLines : 0;
     const size_t charsToGo = fill.chars > limits.keptChars ? fill.chars - limits.keptChars : 0;
-    auto cut = std::find_if(fill.marks.begin(), fill.marks.end(), [&](const ViewMark& mark) {
+    const auto through = std::find_if(fill.marks.begin(), fill.marks.end(), [&](const ViewMark& mark) {
         return mark.lineEnds >= lineEndsToGo && mark.chars >= charsToGo;
     });
-    if (cut == fill.marks.end())
-        --cut;
-    const ViewMark removed = *cut;
-    view.Remove(0, removed.position);
-    fill.marks.erase(fill.marks.begin(), cut + 1);
+    m_marksToGo = static_cast<size_t>(std::distance(fill.marks.begin(), through));
+    if (through != fill.marks.end())
+        ++m_marksToGo;
+    m_linesRemoved = 0;
+}
+
+ViewMark ViewTrim::takeSlice(ViewFill& fill)
+{
+    const ViewMark removed = fill.marks.front();
+    fill.marks.pop_front();
     for (ViewMark& mark : fill.marks)
         mark = {mark.lineEnds - removed.lineEnds, mark.chars - removed.chars, mark.position - removed.position};
     fill.lineEnds -= removed.lineEnds;
     fill.chars -= removed.chars;
-    return removed.lineEnds;
+    m_linesRemoved += removed.lineEnds;
+    if (--m_marksToGo == 0)
+        m_endedTrimLines += m_linesRemoved;
+    return removed;
+}
+
+size_t ViewTrim::takeEndedTrimLines()
+{
+    const size_t lines = m_endedTrimLines;
+    m_endedTrimLines = 0;
+    return lines;
+}
+
+BoundedView::BoundedView(wxTextCtrl& view, const ViewLimits& limits) : m_view(view), m_limits(limits)
+{
+}
+
+void BoundedView::append(const BlockText& shown)
+{
+    appendToView(m_view, m_fill, shown, m_limits);
+    for (;;)
+    {
+        m_trim.startIfDue(m_fill, m_limits);
+        if (!m_trim.underWay() || !needsTrimming(m_fill, m_limits))
+            return;
+        cutOneSlice();
+    }
+}
+
+bool BoundedView::cutSlice()
+{
+    if (!m_trim.underWay())
+        return false;
+    cutOneSlice();
+    return true;
+}
+
+void BoundedView::cutOneSlice()
+{
+    m_view.Remove(0, m_trim.takeSlice(m_fill).position);
+}
+
+IdleWork::IdleWork(wxWindow& window, std::function<bool()> work) : m_window(window), m_work(std::move(work))
+{
+    m_window.Bind(wxEVT_IDLE, &IdleWork::onIdle, this);
+}
+
+IdleWork::~IdleWork()
+{
+    m_window.Unbind(wxEVT_IDLE, &IdleWork::onIdle, this);
+}
+
+void IdleWork::onIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (m_work())
+        event.RequestMore();
 }
 
 wxString buildTrimmedNote(const wxString& page, size_t lines)

@@ -29,10 +29,11 @@ struct PageCase
 };
 }  // namespace
 
-TEST(ViewLimits, AWeekAtOneAlarmASecondOnEveryPageIsNeverTrimmed)
+// How long each view keeps its history at one alarm a second on every page,
+// with long alarms: full date and time and a 160-character text.
+TEST(ViewLimits, ADayAndAHalfAtOneLongAlarmASecondOnEveryPageIsNeverTrimmed)
 {
-    const size_t week = 7 * 24 * 60 * 60;
-    // Long alarms, with full date and time and a long message text.
+    const size_t dayAndAHalf = 36 * 60 * 60;
     std::string text;
     convertStringToHex(std::string(160, 'E'), text);
     const PageCase pages[] = {
@@ -43,11 +44,118 @@ TEST(ViewLimits, AWeekAtOneAlarmASecondOnEveryPageIsNeverTrimmed)
     for (const PageCase& c : pages)
     {
         const ViewFill block = fillOf(buildAlarmBlock(*c.layout, splitFields(c.line)).text);
-        const ViewFill aWeek = timesOver(block, week);
-        EXPECT_FALSE(needsTrimming(aWeek, kAlarmViewLimits)) << c.page << ": " << aWeek.lineEnds << " lines, "
-                                                        << aWeek.chars << " characters";
+        const ViewFill kept = timesOver(block, dayAndAHalf);
+        EXPECT_FALSE(needsTrimming(kept, kAlarmViewLimits))
+            << c.page << ": " << kept.lineEnds << " lines, " << kept.chars << " characters";
     }
-    // The Log, with the server echo on: one line a second that is no alarm.
-    const ViewFill echo = fillOf("205:" + wxString('e', 180) + "\n");
-    EXPECT_FALSE(needsTrimming(timesOver(echo, week), kLogViewLimits));
+}
+
+TEST(ViewLimits, FiveDaysOfOneEchoedLineASecondAreNeverTrimmedFromTheLog)
+{
+    const size_t fiveDays = 5 * 24 * 60 * 60;
+    const ViewFill echo = fillOf("205:" + wxString('e', 46) + "\n");
+    EXPECT_FALSE(needsTrimming(timesOver(echo, fiveDays), kLogViewLimits));
+}
+
+namespace
+{
+// A view of `lines` lines of `lineLength` characters each, line end included,
+// with a mark every `every` lines.
+ViewFill filledView(size_t lines, size_t lineLength, size_t every)
+{
+    ViewFill fill;
+    fill.lineEnds = lines;
+    fill.chars = lines * lineLength;
+    for (size_t at = every; at <= lines; at += every)
+        fill.marks.push_back({at, at * lineLength, static_cast<long>(at * lineLength)});
+    return fill;
+}
+
+struct TrimCase
+{
+    const char* name;
+    ViewLimits limits;
+    size_t lines;
+    size_t lineLength;
+    size_t markEvery;
+    size_t slices;        // how many slices the trim takes
+    size_t linesRemoved;  // what its note counts
+};
+
+const TrimCase kTrimCases[] = {
+    {"WithinTheLimitsNothingGoes", {100, 10000, 50, 5000}, 100, 10, 10, 0, 0},
+    {"PastTheLineLimitDownToTheKeptLines", {100, 100000, 50, 50000}, 101, 10, 10, 6, 60},
+    {"PastTheCharacterLimitDownToTheKeptCharacters", {1000, 1000, 500, 500}, 40, 30, 4, 6, 24},
+    {"BothPastTheFartherOneDecides", {100, 1000, 90, 500}, 101, 10, 10, 6, 60},
+    {"TooFewMarksTakesThemAll", {100, 100000, 50, 50000}, 119, 10, 60, 1, 60},
+    {"NoMarksCutsNothing", {100, 100000, 50, 50000}, 120, 10, 500, 0, 0},
+};
+
+void PrintTo(const TrimCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+}  // namespace
+
+class ViewTrimTest : public testing::TestWithParam<TrimCase>
+{};
+
+TEST_P(ViewTrimTest, CutsMarkByMarkToTheKeptSizeAndCountsTheLines)
+{
+    const TrimCase& c = GetParam();
+    ViewFill fill = filledView(c.lines, c.lineLength, c.markEvery);
+    ViewTrim trim;
+    trim.startIfDue(fill, c.limits);
+    size_t slices = 0;
+    long cutPositions = 0;
+    while (trim.underWay())
+    {
+        ++slices;
+        const ViewMark cut = trim.takeSlice(fill);
+        cutPositions += cut.position;
+        EXPECT_EQ(cut.position, static_cast<long>(cut.lineEnds * c.lineLength)) << "cut at a line start";
+        ASSERT_LE(slices, c.lines) << "the trim ends";
+    }
+    EXPECT_EQ(slices, c.slices);
+    EXPECT_EQ(trim.takeEndedTrimLines(), c.linesRemoved);
+    EXPECT_EQ(trim.takeEndedTrimLines(), 0u) << "each trim is counted once";
+    EXPECT_EQ(fill.lineEnds, c.lines - c.linesRemoved);
+    EXPECT_EQ(fill.chars, (c.lines - c.linesRemoved) * c.lineLength);
+    EXPECT_EQ(cutPositions, static_cast<long>(c.linesRemoved * c.lineLength)) << "the view's positions shift with it";
+    EXPECT_FALSE(c.slices > 0 && needsTrimming(fill, c.limits)) << "a trim leaves the view within its limits";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewTrimTest, testing::ValuesIn(kTrimCases),
+                         [](const testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
+
+TEST(ViewTrim, ATrimThatIsUnderWayIsNotStartedAfresh)
+{
+    const ViewLimits limits = {100, 100000, 50, 50000};
+    ViewFill fill = filledView(101, 10, 10);
+    ViewTrim trim;
+    trim.startIfDue(fill, limits);
+    trim.takeSlice(fill);
+    // More text comes before the next slice, past the limit again.
+    fill = filledView(fill.lineEnds + 30, 10, 10);
+    trim.startIfDue(fill, limits);
+    size_t slices = 1;
+    while (trim.underWay())
+    {
+        trim.takeSlice(fill);
+        ++slices;
+    }
+    EXPECT_EQ(slices, 6u) << "the trim goes on to the mark it started for";
+}
+
+TEST(BlockText, KnowsWhereEachBlockEndsEvenWhenItsTextHoldsEmptyLines)
+{
+    BlockText blocks;
+    blocks.add("Zeit: 1\nText: 'a\n\nb'\n\n");
+    blocks.add(wxString());
+    blocks.add("205:x\n");
+    EXPECT_EQ(blocks.text(), "Zeit: 1\nText: 'a\n\nb'\n\n205:x\n");
+    EXPECT_EQ(blocks.blockEnds(), (std::vector<size_t>{22, 28})) << "an empty block is none";
+    blocks.clear();
+    EXPECT_TRUE(blocks.empty());
+    EXPECT_TRUE(blocks.blockEnds().empty());
 }

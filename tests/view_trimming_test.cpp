@@ -1,11 +1,17 @@
-// Views keep their newest text and drop the oldest in chunks past a limit;
+// Views keep their newest text and drop the oldest in slices past a limit;
 // the Log view says each time how many lines went. Small limits here let a few
 // hundred lines show what months of traffic or an hour of flood would do.
 
 #include "window_fixture.h"
 
+#include "view_trimming.h"
+
+#include <wx/frame.h>
 #include <wx/regex.h>
 #include <wx/tokenzr.h>
+
+#include <algorithm>
+#include <set>
 
 namespace
 {
@@ -74,6 +80,10 @@ struct OverflowCase
 // A loop name wider than the view, so that the view wraps every block's first line.
 const std::string kWideLoop(150, 's');
 
+// Lines "a", "b", "c", an empty one and "d", in the server's hex: the empty
+// line is a block's fifth, where a mark falls due at these limits.
+const std::string kTextWithEmptyLineHex = "610A620A630A0A64";
+
 std::vector<OverflowCase> overflowCases()
 {
     return {
@@ -94,6 +104,16 @@ std::vector<OverflowCase> overflowCases()
          [](size_t i) { return "300:" + std::to_string(i) + ":b:" + kWideLoop + ":d:\n"; },
          [](size_t i) {
              return wxString::Format("Zeit: %zu, Kanal: b, Schleife: %s, Typ: d\nText: 'Kein Text'\n\n", i, kWideLoop);
+         }},
+        {"AlarmTextsWithEmptyLines",
+         {90, 1000000, 45, 1000000},
+         200,
+         700,
+         "ZVEI",
+         &FrontendProbe::m_zveiText,
+         [](size_t i) { return "300:" + std::to_string(i) + ":b:c:d:" + kTextWithEmptyLineHex + "\n"; },
+         [](size_t i) {
+             return wxString::Format("Zeit: %zu, Kanal: b, Schleife: c, Typ: d\nText: 'a\nb\nc\n\nd'\n\n", i);
          }},
         {"PastTheCharacterLimit",
          {1000000, 3000, 1500, 1500},
@@ -140,7 +160,8 @@ TEST_P(OverflowingPageTest, KeepsTheNewestBlocksAndTheLogCountsWhatWent)
         server.send("205:" + std::to_string(i) + "\n");
     wxTextCtrl* view = window->*c.view;
     ASSERT_TRUE(waitUntil([&] {
-        return view->GetValue().EndsWith(c.block(c.alarms - 1)) && window->m_logText->GetValue().EndsWith("205:29\n");
+        return !window->trimmingViews() && view->GetValue().EndsWith(c.block(c.alarms - 1)) &&
+               window->m_logText->GetValue().Contains("205:29\n");
     }));
     const wxString log = window->m_logText->GetValue();
     expectNewestKept(view->GetValue(), all, log, c.page, c.limits);
@@ -160,7 +181,8 @@ TEST_F(ViewTrimmingTest, TheLogTrimsItselfAndSaysSoInALineOfItsOwn)
         server.send("205:" + std::to_string(i) + "\n");
     const wxString note = wxString::FromUTF8(
         " ältere Zeilen der Seite Communicate entfernt, damit der Speicher reicht.\n");
-    ASSERT_TRUE(waitUntil([&] { return window->m_logText->GetValue().Contains("205:199\n"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !window->trimmingViews() && window->m_logText->GetValue().Contains("205:199\n"); }));
     const wxString log = window->m_logText->GetValue();
     EXPECT_LE(lineEndsIn(log), limits.maxLines);
     EXPECT_NE(log.find(note), wxString::npos) << log;
@@ -168,3 +190,127 @@ TEST_F(ViewTrimmingTest, TheLogTrimsItselfAndSaysSoInALineOfItsOwn)
         EXPECT_TRUE(line.StartsWith("205:") || (line.StartsWith("Pelvaro: ") && (line + "\n").EndsWith(note)))
             << '"' << line << '"';
 }
+
+namespace
+{
+// An alarm block whose text runs over `textLines` lines, every `emptyEvery`th
+// of them empty.
+wxString multiLineBlockOf(size_t index, size_t textLines, size_t emptyEvery = 0)
+{
+    wxString block = wxString::Format("Zeit: %zu, Kanal: b, Schleife: c, Typ: d\nText: 'T", index);
+    for (size_t line = 1; line < textLines; ++line)
+    {
+        const bool empty = emptyEvery > 0 && line % emptyEvery == 0;
+        block << "\n" << (empty ? wxString() : wxString('t', (index * 7 + line * 13) % 40 + 1));
+    }
+    return block << "'\n\n";
+}
+
+// Three to seven lines, none of them empty.
+wxString shortBlockOf(size_t index)
+{
+    return multiLineBlockOf(index, index % 3 + (index % 7 == 0 ? 2 : 0) + 1);
+}
+
+// Texts with empty lines, as a server may send them: an empty line ends no block.
+wxString blockWithEmptyLinesOf(size_t index)
+{
+    return multiLineBlockOf(index, index % 5 + 3, 2);
+}
+
+// Every fifth block runs over 60 lines and some 1,300 characters, past twice
+// the mark spacing of the limits it is tried with.
+wxString sometimesLongBlockOf(size_t index)
+{
+    return multiLineBlockOf(index, index % 5 == 0 ? 60 : 2);
+}
+
+struct SliceCase
+{
+    const char* name;
+    ViewLimits limits;
+    wxString (*block)(size_t index);
+};
+
+void PrintTo(const SliceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const SliceCase kSliceCases[] = {
+    {"PastTheLineLimit", {400, 1000000, 200, 1000000}, shortBlockOf},
+    {"PastTheCharacterLimit", {1000000, 3000, 1500, 1500}, shortBlockOf},
+    {"TextsWithEmptyLinesPastTheLineLimit", {400, 1000000, 200, 1000000}, blockWithEmptyLinesOf},
+    {"TextsWithEmptyLinesPastTheCharacterLimit", {1000000, 3000, 1500, 1500}, blockWithEmptyLinesOf},
+    {"BlocksPastTwiceTheSpacingPastTheLineLimit", {400, 1000000, 200, 1000000}, sometimesLongBlockOf},
+    {"BlocksPastTwiceTheSpacingPastTheCharacterLimit", {1000000, 6000, 1500, 1500}, sometimesLongBlockOf},
+};
+}  // namespace
+
+class SlicedTrimTest : public testing::TestWithParam<SliceCase>
+{};
+
+// Blocks go to a view a few at a time, as reads bring them, and between two
+// appends one slice of a trim is cut, as an idle turn does. After every step
+// the view holds the newest text from a block's start, whatever the blocks
+// hold and however long they are. (The mark spacing is an eighth of the room
+// between the kept size and the limit: 25 lines here, or 187 and 562
+// characters.)
+TEST_P(SlicedTrimTest, EverySliceLeavesTheViewAtABlocksStart)
+{
+    const SliceCase& c = GetParam();
+    const ViewLimits& limits = c.limits;
+    wxFrame* const frame = new wxFrame(nullptr, wxID_ANY, "Slices");
+    auto* const text = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                      wxTE_MULTILINE | wxTE_READONLY);
+    frame->Show();
+    {
+        BoundedView view(*text, limits);
+        wxString all;
+        std::set<size_t> blockStarts;
+        size_t slicesCut = 0;
+        size_t longestTrim = 0;
+        size_t trimSlices = 0;
+        const auto expectAtABlocksStart = [&](const char* after, size_t block) {
+            const wxString shown = text->GetValue();
+            ASSERT_TRUE(all.EndsWith(shown)) << after << " block " << block << ": the view holds the newest text";
+            ASSERT_EQ(blockStarts.count(all.length() - shown.length()), 1u)
+                << after << " block " << block << ", the view starts inside a block: " << shown.Left(60);
+        };
+        size_t index = 0;
+        for (size_t append = 0; append < 300; ++append)
+        {
+            BlockText blocks;
+            for (size_t inAppend = 0; inAppend <= append % 4; ++inAppend, ++index)
+            {
+                blockStarts.insert(all.length() + blocks.text().length());
+                blocks.add(c.block(index));
+            }
+            all << blocks.text();
+            view.append(blocks);
+            expectAtABlocksStart("an append of", index);
+            const wxString shown = text->GetValue();
+            EXPECT_LE(lineEndsIn(shown), limits.maxLines) << "an append keeps the view within its limits";
+            EXPECT_LE(shown.length(), limits.maxChars) << "an append keeps the view within its limits";
+            if (view.cutSlice())
+            {
+                ++slicesCut;
+                ++trimSlices;
+                expectAtABlocksStart("a slice after", index);
+            }
+            if (!view.trimming())
+            {
+                longestTrim = std::max(longestTrim, trimSlices);
+                trimSlices = 0;
+            }
+            if (HasFatalFailure())
+                break;
+        }
+        EXPECT_GE(longestTrim, 3u) << "trims went in several slices, with appends between them";
+        EXPECT_GE(slicesCut, 10u);
+    }
+    frame->Destroy();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlicedTrimTest, testing::ValuesIn(kSliceCases),
+                         [](const testing::TestParamInfo<SliceCase>& info) { return std::string(info.param.name); });
