@@ -36,10 +36,10 @@ echo "== install"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$(realpath "$deb")"
 files=$(dpkg -L pelvaro | while read -r path; do if [ -f "$path" ]; then echo "$path"; fi; done)
-for wanted in /usr/bin/pelvaro /usr/bin/brenvad-testserver /usr/share/applications/org.pelvaro.Pelvaro.desktop \
-  /usr/share/icons/hicolor/scalable/apps/org.pelvaro.Pelvaro.svg /usr/share/metainfo/org.pelvaro.Pelvaro.metainfo.xml \
+for wanted in /usr/bin/pelvaro /usr/bin/brenvad-testserver /usr/share/applications/org.pelvaro.pelvaro.desktop \
+  /usr/share/icons/hicolor/scalable/apps/org.pelvaro.pelvaro.svg /usr/share/metainfo/org.pelvaro.pelvaro.metainfo.xml \
   /usr/share/man/man1/pelvaro.1.gz /usr/share/man/man1/brenvad-testserver.1.gz \
-  /usr/share/icons/hicolor/16x16/apps/org.pelvaro.Pelvaro.png /usr/share/icons/hicolor/256x256/apps/org.pelvaro.Pelvaro.png \
+  /usr/share/icons/hicolor/16x16/apps/org.pelvaro.pelvaro.png /usr/share/icons/hicolor/256x256/apps/org.pelvaro.pelvaro.png \
   /usr/share/doc/pelvaro/copyright /usr/share/doc/pelvaro/changelog.gz; do
   grep -qx "$wanted" <<<"$files" || fail "missing from the package: $wanted"
 done
@@ -72,7 +72,7 @@ version=$(dpkg-deb -f "$deb" Version)
   fail "brenvad-testserver --version does not name the package's version $version"
 zcat /usr/share/doc/pelvaro/changelog.gz | head -n 1 | grep -q "^pelvaro ($version) " ||
   fail "the changelog does not start with $version"
-grep -q "<release version=\"$version\"" /usr/share/metainfo/org.pelvaro.Pelvaro.metainfo.xml ||
+grep -q "<release version=\"$version\"" /usr/share/metainfo/org.pelvaro.pelvaro.metainfo.xml ||
   fail "the metainfo lists no release $version"
 
 echo "== start"
@@ -91,7 +91,7 @@ if grep -v -E -e '^$' -e "^\(pelvaro:[0-9]+\): $known\$" "$errors" >/dev/null; t
 fi
 rm -f "$errors"
 # It opens its window with its icon and the window class its desktop entry names.
-bash scripts/with-own-display.sh bash scripts/check-window.sh /usr/bin/pelvaro /usr/share/applications/org.pelvaro.Pelvaro.desktop
+bash scripts/with-own-display.sh bash scripts/check-window.sh /usr/bin/pelvaro /usr/share/applications/org.pelvaro.pelvaro.desktop
 /usr/bin/brenvad-testserver --help | grep -q "^Usage: brenvad-testserver"
 
 echo "== removal"
