@@ -19,3 +19,14 @@ pelvaro_source_date_epoch() {
   fi
   export SOURCE_DATE_EPOCH
 }
+
+# The strings of a Windows program's version information, one KEY=VALUE a
+# line. wrestool (icoutils) extracts the resource; its keys and values are
+# UTF-16 strings ended by NULs, each key right after its binary header.
+version_strings() {
+  wrestool -x --raw --type=16 "$1" | iconv -c -f UTF-16LE -t UTF-8 | tr '\0' '\n' |
+    awk -v keys=" CompanyName FileDescription FileVersion InternalName LegalCopyright OriginalFilename ProductName ProductVersion " '
+      $0 == "" { next }
+      key != "" { print key "=" $0; key = ""; next }
+      { name = $0; sub(/^.*[^A-Za-z]/, "", name); if (name != "" && index(keys, " " name " ")) key = name }'
+}
