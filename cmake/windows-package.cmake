@@ -84,6 +84,7 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
 set(pelvaro_nsis_defines "@CPACK_NSIS_DEFINES@
 Target amd64-unicode
 !include FileFunc.nsh
+!include LogicLib.nsh
 !include WordFunc.nsh
 VIProductVersion ${PELVARO_VERSION_QUAD}
 VIFileVersion ${PELVARO_VERSION_QUAD}
@@ -117,8 +118,9 @@ Function PelvaroComponentsFromCommandLine
   \${GetParameters} $0
   ClearErrors
   \${GetOptions} $0 \"/TESTSERVER\" $1
-  IfErrors +2
+  \${IfNot} \${Errors}
     !insertmacro SelectSection \${testserver}
+  \${EndIf}
 FunctionEnd
 
 Function .onInit
