@@ -12,6 +12,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh dpkg-dev file binutils gzip >&2
 pelvaro_source_date_epoch
+# File modes in the packages follow the umask, so it is fixed, as
+# dpkg-buildpackage fixes it.
+umask 0022
 # Debian's own optimisation and debug information; the debug information
 # goes into the -dbgsym packages.
 PELVARO_BUILD_DIR=build-package PELVARO_BUILD_TYPE=RelWithDebInfo \
