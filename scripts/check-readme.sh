@@ -18,6 +18,7 @@ bash scripts/run.sh ==> here
 bash scripts/test.sh ==> .ci/run: bash scripts/test.sh
 PELVARO_QUICK=1 bash scripts/test.sh ==> here
 bash scripts/run.sh --port 9444 --interval 0.5 ==> here
+sudo apt-get install --no-upgrade wine wine64 ==> scripts/check-windows.sh: bash scripts/install-deps.sh wine wine64
 bash scripts/build-windows.sh ==> .ci/run: bash scripts/build-windows.sh
 wine build-windows/brenvad-testserver.exe & ==> scripts/check-windows.sh: wine "$install_dir/brenvad-testserver.exe"
 wine build-windows/pelvaro.exe ==> scripts/check-windows.sh: wine "$install_dir/pelvaro.exe"
@@ -25,11 +26,12 @@ bash scripts/check-windows.sh ==> .ci/run: bash scripts/check-windows.sh
 bash scripts/screenshot.sh ==> here
 bash scripts/fuzz.sh 600 ==> scripts/test.sh: bash scripts/fuzz.sh "${PELVARO_FUZZ_SECONDS:-15}"
 bash bench/run.sh ==> here
-bash scripts/package.sh ==> scripts/check-package.sh: deb=$(bash scripts/package.sh | tail -n 1)
-sudo apt-get install ./build-package/pelvaro_*.deb ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$(realpath "$deb")"
+bash scripts/package.sh ==> scripts/check-package.sh: mapfile -t debs < <(bash scripts/package.sh)
+sudo apt-get install ./build-package/pelvaro_*.deb ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${installable[@]}"
+sudo apt-get install ./build-package/brenvad-testserver_*.deb ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${installable[@]}"
 man pelvaro ==> scripts/check-package.sh: man pelvaro |
 man brenvad-testserver ==> scripts/check-package.sh: man brenvad-testserver |
-sudo apt-get purge pelvaro ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y pelvaro
+sudo apt-get purge pelvaro brenvad-testserver ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y pelvaro brenvad-testserver
 bash scripts/check-package.sh ==> .ci/run: bash scripts/check-package.sh
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DPELVARO_BUILD_TESTS=OFF ==> here
 cmake --build build-release -j "$(nproc)" ==> here

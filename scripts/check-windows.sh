@@ -14,7 +14,8 @@
 #     MSI source built with other version numbers;
 #   - when PELVARO_SIGN_PKCS12 is set, every program in the installer, the
 #     zip and the MSI, the installer and the MSI carry a valid signature of
-#     that certificate, and the programs in the build tree none.
+#     that certificate, and the programs in the build tree none: without
+#     their signatures, the signed programs are the built ones.
 # PELVARO_KEEP_PREFIX=1 keeps the Wine prefix in /tmp for a look afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -138,7 +139,12 @@ if [ -n "$signer" ]; then
   expect_signed "$(find "$work/msi" -name pelvaro.exe)" "$(find "$work/msi" -name brenvad-testserver.exe)"
   for file in "$build_dir/pelvaro.exe" "$build_dir/brenvad-testserver.exe"; do
     ! osslsigncode verify -in "$file" >/dev/null 2>&1 || fail "$file in the build tree is signed; it should stay as built"
+    # The signed copy is the reproducible build with a signature added.
+    osslsigncode remove-signature -in "$work/zip/"*/"$(basename "$file")" -out "$work/unsigned.exe" >/dev/null
+    cmp -s "$work/unsigned.exe" "$file" || fail "$(basename "$file") in the zip, its signature removed, is not the built one"
+    rm -f "$work/unsigned.exe"
   done
+  echo "The signed programs, their signatures removed, are the built ones byte for byte"
 fi
 
 echo "== Wine prefix in $WINEPREFIX"
