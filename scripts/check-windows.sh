@@ -129,11 +129,20 @@ menu_dir="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/
 nsis_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelvaro'
 windows_dir='C:\Program Files\Pelvaro'
 
+echo "== zip: $(basename "$zip")"
+mkdir "$work/zip" "$work/msi"
+(cd "$work/zip" && cmake -E tar xf "$zip")
+unpacked=$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')
+want=$(for file in brenvad-testserver.exe pelvaro.exe windows-deployment.md LICENSE.txt; do
+  echo "./$(basename "$zip" .zip)/$file"
+done | sort | tr '\n' ' ')
+[ "$unpacked" = "$want" ] || fail "the zip holds $unpacked, not $want"
+tr -d '\r' <"$work"/zip/*/LICENSE.txt | cmp -s - LICENSE || fail "LICENSE.txt in the zip is not LICENSE"
+echo "Holds both programs, the licence and the deployment guide"
+
 if [ -n "$signer" ]; then
   echo "== signatures"
   expect_signed "$installer" "$msi"
-  mkdir "$work/zip" "$work/msi"
-  (cd "$work/zip" && cmake -E tar xf "$zip")
   expect_signed "$work"/zip/*/pelvaro.exe "$work"/zip/*/brenvad-testserver.exe
   msiextract -C "$work/msi" "$msi" >/dev/null
   expect_signed "$(find "$work/msi" -name pelvaro.exe)" "$(find "$work/msi" -name brenvad-testserver.exe)"
