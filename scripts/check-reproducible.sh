@@ -31,13 +31,13 @@ clone() {
   git -C "$1" checkout --quiet --detach "$commit"
 }
 
-# Builds, in the tree DIR, the Debian packages (their paths into
-# DIR/debs.list) and pelvaro.exe, unsigned.
+# Builds, in the tree DIR, the Debian packages (their paths into the file
+# LIST) and pelvaro.exe, unsigned.
 build_in() {
-  local dir=$1
+  local dir=$1 list=$2
   (
     cd "$dir"
-    bash scripts/package.sh >debs.list
+    bash scripts/package.sh >"$list"
     PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows -B build-windows >/dev/null
     cmake --build build-windows -j "$(pelvaro_jobs)" --target pelvaro
   )
@@ -52,7 +52,7 @@ else
   clone "$first"
 fi
 start=$(date +%s)
-build_in "$first" >"$work/first.log" 2>&1 || { tail -n 40 "$work/first.log"; fail "the first build failed"; }
+build_in "$first" "$work/first.debs" >"$work/first.log" 2>&1 || { tail -n 40 "$work/first.log"; fail "the first build failed"; }
 echo "built in $(($(date +%s) - start)) s"
 
 # Another path, of another length; another time zone, locale and umask.
@@ -61,12 +61,12 @@ echo "== second build: a clone in $second"
 mkdir -p "$(dirname "$second")"
 clone "$second"
 start=$(date +%s)
-(umask 0002 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 build_in "$second") >"$work/second.log" 2>&1 ||
+(umask 0002 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 build_in "$second" "$work/second.debs") >"$work/second.log" 2>&1 ||
   { tail -n 40 "$work/second.log"; fail "the second build failed"; }
 echo "built in $(($(date +%s) - start)) s"
 
 echo "== comparison"
-mapfile -t first_files < <(cat "$first/debs.list"; echo "$first/build-windows/pelvaro.exe")
+mapfile -t first_files < <(cat "$work/first.debs"; echo "$first/build-windows/pelvaro.exe")
 different=0
 for file in "${first_files[@]}"; do
   other=$second/${file#"$first"/}
