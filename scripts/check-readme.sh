@@ -40,7 +40,7 @@ sudo xargs -d '\n' rm -f -- < build-release/install_manifest.txt ==> here
 cmake -S . -B build && cmake --build build -j "$(nproc)" ==> here
 ctest --test-dir build --output-on-failure -j "$(nproc)" ==> here
 cmake --preset default && cmake --build --preset default && ctest --preset default ==> here
-sudo apt-get install --no-upgrade cmake make g++ pkg-config libwxgtk3.2-dev libasio-dev librsvg2-bin dpkg-dev libgtest-dev libglib2.0-dev xvfb desktop-file-utils appstream ==> here
+sudo apt-get install --no-upgrade cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libasio-dev librsvg2-bin dpkg-dev libgtest-dev libglib2.0-dev xvfb desktop-file-utils appstream ==> here
 EOF
 )
 
@@ -117,9 +117,11 @@ while IFS= read -r entry; do
       check_run "$command" "$port"
       ;;
     "bash scripts/screenshot.sh")
-      # Into a scratch file, so that the README's picture stays as committed.
-      as_written "$command $work/screenshot.png"
-      file "$work/screenshot.png" | grep -q "PNG image data" || fail "'$command' took no picture"
+      # Into a scratch folder, so that the README's pictures stay as committed.
+      as_written "$command $work"
+      for picture in screenshot.png screenshot-150.png screenshot-windows-150.png; do
+        file "$work/$picture" | grep -q "PNG image data" || fail "'$command' took no $picture"
+      done
       ;;
     "sudo cmake --install build-release")
       as_written "$command"

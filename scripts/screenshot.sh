@@ -1,35 +1,73 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot.png: Pelvaro under Xvfb against the bundled test
-# server, showing the ZVEI page after a short scripted session.
+# Takes the README's pictures of the ZVEI page after a short scripted session
+# with the bundled test server, each on a virtual display (Xvfb) of its own:
+#   screenshot.png              Debian at the default text size
+#   screenshot-150.png          Debian with text half again as large
+#   screenshot-windows-150.png  the Windows build under Wine at 150 %
+#   bash scripts/screenshot.sh [DIR]   writes them into DIR (default docs/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/build.sh xvfb xauth xdotool imagemagick
+bash scripts/build-windows.sh >/dev/null
+bash scripts/install-deps.sh wine wine64
 build_dir=$(realpath "${PELVARO_BUILD_DIR:-build}")
-port=${PELVARO_SCREENSHOT_PORT:-19333}
-out=${1:-docs/screenshot.png}
+windows_dir=$(realpath "${PELVARO_WINDOWS_BUILD_DIR:-build-windows}")
+mkdir -p "${1:-docs}"
+out_dir=$(realpath "${1:-docs}")
+scenario=$(realpath docs/screenshot-scenario.txt)
 
-NO_AT_BRIDGE=1 bash scripts/with-own-display.sh -s "-screen 0 800x600x24" bash -c '
+# Runs inside the display: the test server ($1, a command line) plays the
+# scenario, the client ($2) is started and its prompts answered, then the
+# ZVEI tab, right of "Communicate" at the place $4 ("X Y"), is clicked and the
+# window saved as $3.
+take='
   set -euo pipefail
-  build_dir=$1 port=$2 out=$3
-  "$build_dir/brenvad-testserver" --port "$port" --script docs/screenshot-scenario.txt >/dev/null &
-  server=$!
-  "$build_dir/pelvaro" 2>/dev/null &
-  client=$!
-  trap "kill $client $server 2>/dev/null || true" EXIT
-  answer() {  # waits for the prompt, then types the answer
-    for _ in $(seq 50); do xdotool search --name "^Connect \.\.\.$" >/dev/null 2>&1 && break; sleep 0.1; done
-    sleep 0.3
-    xdotool key ctrl+a && xdotool type "$1" && xdotool key Return
-    sleep 0.3
-  }
-  answer 127.0.0.1
-  answer "$port"
-  for _ in $(seq 50); do wid=$(xdotool search --name "^brenvad Pelvaro$" 2>/dev/null | head -1) && [ -n "$wid" ] && break; sleep 0.1; done
+  server=$1 client=$2 out=$3 tab=$4
+  log=$(mktemp)
+  $server --port 0 --script "$SCENARIO" >"$log" 2>&1 &
+  server_pid=$!
+  $client >/dev/null 2>&1 &
+  client_pid=$!
+  trap "kill $client_pid $server_pid 2>/dev/null || true; rm -f $log" EXIT
+  until grep -q "listening on 127.0.0.1:[0-9]* " "$log"; do sleep 0.2; done
+  port=$(sed -n "s/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p" "$log")
+  # Both prompts carry the same caption; the one answered may linger unseen.
+  answered=
+  for answer in 127.0.0.1 "$port"; do
+    until prompt=$(xdotool search --onlyvisible --name "^Connect \.\.\.$" 2>/dev/null | grep -vx "${answered:-none}" | head -n 1) &&
+          [ -n "$prompt" ]; do sleep 0.2; done
+    xdotool windowfocus --sync "$prompt" key --delay 60 ctrl+a type --delay 60 "$answer"
+    xdotool key --delay 60 Return
+    answered=$prompt
+  done
+  until grep -q "client .* connected" "$log" &&
+        wid=$(xdotool search --onlyvisible --name "^brenvad Pelvaro$" 2>/dev/null | head -n 1) &&
+        [ -n "$wid" ]; do sleep 0.2; done
+  # The scenario takes under a second; the pages fill meanwhile.
+  sleep 2
+  xdotool mousemove --window "$wid" $tab click 1
   sleep 1
-  # The ZVEI tab stands right of "Communicate".
-  xdotool mousemove --window "$wid" 155 18 click 1
-  sleep 0.5
   import -window "$wid" "$out"
-' _ "$build_dir" "$port" "$out"
-echo "wrote $out"
+  echo "wrote $out"
+'
+export SCENARIO=$scenario NO_AT_BRIDGE=1
+
+for shot in "1 screenshot.png 155 18" "1.5 screenshot-150.png 232 27"; do
+  read -r scale name tab_x tab_y <<<"$shot"
+  GDK_DPI_SCALE=$scale timeout 120 bash scripts/with-own-display.sh -s "-screen 0 1024x768x24" \
+    bash -c "$take" _ "$build_dir/brenvad-testserver" "$build_dir/pelvaro" "$out_dir/$name" "$tab_x $tab_y"
+done
+
+# Wine in a prefix of its own at 150 % (LogPixels 144), unrandomised for the
+# reason scripts/test-windows.sh gives.
+wine_work=$(mktemp -d /tmp/pelvaro-screenshot.XXXXXX)
+trap 'WINEPREFIX=$wine_work/prefix wineserver -k 2>/dev/null || true; rm -rf "$wine_work"' EXIT
+export WINEPREFIX=$wine_work/prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
+timeout 300 bash scripts/with-own-display.sh -s "-screen 0 1024x768x24" setarch -R bash -c '
+  timeout 300 wineboot -i >/dev/null 2>&1 </dev/null
+  wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 </dev/null
+  timeout 120 wineserver -w
+  bash -c "$1" _ "wine $2/brenvad-testserver.exe" "wine $2/pelvaro.exe" "$3" "160 16"
+' _ "$take" "$windows_dir" "$out_dir/screenshot-windows-150.png"

@@ -27,7 +27,16 @@ run_under_wine='
   wineserver -p
   timeout 300 wineboot -i >/dev/null 2>&1 </dev/null
   timeout 60 wine "$1/tests/pelvaro_window_tests.exe" --gtest_filter=- >/dev/null 2>&1 </dev/null
-  ctest --test-dir "$1" --output-on-failure -j "$2"
+  status=0
+  ctest --test-dir "$1" --output-on-failure -j "$2" || status=1
+  # The layout again at 150 % and 200 %: Wine takes the display scaling from
+  # the registry as each program starts.
+  for dpi in 144 192; do
+    wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1 </dev/null
+    PELVARO_TEST_SCALE=$(awk "BEGIN { print $dpi / 96 }") \
+      ctest --test-dir "$1" --output-on-failure -j "$2" -R "^ScalingTest\\." || status=1
+  done
+  exit $status
 '
 # Without address space randomisation (setarch -R), which the processes
 # started from here inherit: Debian's Wine has no preloader, its loader sits

@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 
 # Each window test process starts an X server of its own from Xvfb.
 # nftables: the tests that make a connection fall silent drop its packets.
-bash scripts/install-deps.sh xvfb nftables
+# The screen-reader check runs the program on an accessibility bus of its
+# own (dbus, at-spi2-core) and reads it with pyatspi, answering its prompts
+# with xdotool.
+bash scripts/install-deps.sh xvfb nftables dbus at-spi2-core python3-pyatspi xdotool
 # The accessibility bridge would only talk to a session bus that test runs lack.
 export NO_AT_BRIDGE=1
 

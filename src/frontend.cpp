@@ -1,7 +1,9 @@
 #include "frontend.h"
 
+#include "screen_reader_name.h"
 #include "server_lines.h"
 #include "socket_tuning.h"
+#include "text_scale.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -12,8 +14,18 @@
 
 #include <algorithm>
 
+namespace
+{
+// 408 x 300 at 100 % and the default text size, the same layout scaled at
+// any other: a fixed size in physical pixels would cut the controls off.
+wxSize initialFrameSize()
+{
+    return wxWindow::FromDIP(wxSize(408, 300), NULL) * extraTextScale();
+}
+}  // namespace
+
 frontend::frontend()
-    : Pelvaro(NULL, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, wxSize(408, 300),
+    : Pelvaro(NULL, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, initialFrameSize(),
               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
       m_socket(new wxSocketClient(wxSOCKET_NOWAIT)),
       m_outputRetry(this, kOutputRetryTimer),
@@ -21,12 +33,18 @@ frontend::frontend()
 {
     for (wxTextCtrl* view : {m_logText, m_zveiText, m_fmsText, m_pocsagText})
         liftNativeTextLimit(*view);
+    fitToTextSize();
+    nameForScreenReaders(*m_logText, "Log");
+    nameForScreenReaders(*m_zveiText, "ZVEI");
+    nameForScreenReaders(*m_fmsText, "FMS");
+    nameForScreenReaders(*m_pocsagText, "POCSAG");
     m_socket->SetEventHandler(*this, 0);
     m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
     m_socket->Notify(true);
     Connect(wxEVT_SOCKET, wxSocketEventHandler(frontend::OnSocketEvent), NULL, this);
     Connect(kOutputRetryTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnOutputRetryTimer), NULL, this);
     Connect(kConnectTimeoutTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnConnectTimeout), NULL, this);
+    Connect(wxEVT_ACTIVATE, wxActivateEventHandler(frontend::OnActivate), NULL, this);
 
     startConnection();
 
@@ -39,6 +57,20 @@ frontend::~frontend()
     // Queued notifications must not reach the half-destroyed window.
     m_socket->Notify(false);
     m_socket->Destroy();
+}
+
+void frontend::fitToTextSize()
+{
+    const double scale = extraTextScale();
+    if (scale <= 1.0)
+        return;
+    for (wxTextCtrl* entry : {m_userText, m_passText})
+    {
+        const wxSize best = entry->GetBestSize();
+        entry->SetMinSize(wxSize(wxRound(best.x * scale), std::max(best.y, nativeEntryHeight(*entry))));
+    }
+    m_logText->SetMinSize(wxSize(-1, wxRound(m_logText->GetMinSize().y * scale)));
+    m_communicatePanel->Layout();
 }
 
 void frontend::startConnection()
@@ -111,6 +143,7 @@ void frontend::OnSocketInput(wxSocketEvent&)
     readAvailable(lines);
     handleLines(lines);
     showViewText();
+    drawAttentionToAlarms();
 }
 
 void frontend::OnSocketConnection(wxSocketEvent&)
@@ -152,6 +185,7 @@ void frontend::OnSocketLost(wxSocketEvent&)
     m_connected = false;
     m_unsentCommandBytes.clear();
     showViewText();
+    drawAttentionToAlarms();
     reportConnectionLostLater();
 }
 
@@ -221,6 +255,8 @@ void frontend::handleLine(const FramedLine& framed)
     const wxString line = convertBytesToText(framed.bytes);
     const wxArrayString fields = splitFields(line);
     const LineKind kind = classifyLine(fields);
+    if (kind != LineKind::Other)
+        m_alarmShown = true;
     if (kind != LineKind::Other && framed.bytesCut > 0)
         m_viewText.log << buildCutLineNote(fields[0], framed.bytesCut);
     switch (kind)
@@ -302,6 +338,27 @@ void frontend::showViewText()
         appendTo(view, *text);
         text->clear();
     }
+}
+
+void frontend::drawAttentionToAlarms()
+{
+    const bool alarmShown = m_alarmShown;
+    m_alarmShown = false;
+    // The operator usually works in another program: an alarm must show
+    // there too. Asked once until the window is next activated, which ends
+    // the request; the toolkit flashes the taskbar entry or sets the urgency
+    // hint, and never pushes the window in front of the operator's work.
+    if (!alarmShown || m_attentionRequested || IsActive())
+        return;
+    m_attentionRequested = true;
+    RequestUserAttention(wxUSER_ATTENTION_ERROR);
+}
+
+void frontend::OnActivate(wxActivateEvent& event)
+{
+    if (event.GetActive())
+        m_attentionRequested = false;
+    event.Skip();
 }
 
 void frontend::appendTo(wxTextCtrl* view, const wxString& text)

@@ -71,7 +71,12 @@ private:
     void OnSocketLost(wxSocketEvent& event);
     void OnOutputRetryTimer(wxTimerEvent& event);
     void OnConnectTimeout(wxTimerEvent& event);
+    void OnActivate(wxActivateEvent& event);
 
+    // Larger text than the default grows the fonts alone; the entries and
+    // the Log view's least height grow with it, as the frame does, so that
+    // the layout stays the same, scaled.
+    void fitToTextSize();
     void startConnection();
     void reportConnectionLostLater();
     void reportConnectionLost();
@@ -83,6 +88,9 @@ private:
     void echoLine(const wxString& line, size_t bytesCut);
     void appendAlarm(wxString& view, const AlarmLayout& layout, const wxArrayString* fields);
     void showViewText();
+    // Asks for the operator's attention if an alarm or a failure report was
+    // shown while another window is active.
+    void drawAttentionToAlarms();
     // Every append goes through here, so that no text can stall a view.
     void appendTo(wxTextCtrl* view, const wxString& text);
     void appendShown(wxTextCtrl* view, const wxString& shown);
@@ -119,4 +127,6 @@ private:
     wxTimer m_connectTimeout;
     bool m_connected = false;
     bool m_lostReported = false;
+    bool m_alarmShown = false;  // since attention was last considered
+    bool m_attentionRequested = false;
 };

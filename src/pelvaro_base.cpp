@@ -35,27 +35,27 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
 
     m_userLabel = new wxStaticText(m_communicatePanel, wxID_ANY, wxT("User:"), wxDefaultPosition, wxDefaultSize, 0);
     m_userLabel->Wrap(-1);
-    loginRow->Add(m_userLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    loginRow->Add(m_userLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, FromDIP(5));
 
     m_userText = new wxTextCtrl(m_communicatePanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                 wxSIMPLE_BORDER);
-    loginRow->Add(m_userText, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    loginRow->Add(m_userText, 0, wxALL | wxALIGN_CENTER_VERTICAL, FromDIP(5));
 
     m_passLabel = new wxStaticText(m_communicatePanel, wxID_ANY, wxT("Pass:"), wxDefaultPosition, wxDefaultSize, 0);
     m_passLabel->Wrap(-1);
-    loginRow->Add(m_passLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    loginRow->Add(m_passLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, FromDIP(5));
 
     m_passText = new wxTextCtrl(m_communicatePanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                 wxSIMPLE_BORDER | wxTE_PASSWORD);
-    loginRow->Add(m_passText, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    loginRow->Add(m_passText, 0, wxALL | wxALIGN_CENTER_VERTICAL, FromDIP(5));
 
     m_loginBtn = new wxButton(m_communicatePanel, wxID_ANY, wxT("Login"), wxDefaultPosition, wxDefaultSize,
                               wxNO_BORDER);
-    loginRow->Add(m_loginBtn, 0, wxALL, 5);
+    loginRow->Add(m_loginBtn, 0, wxALL, FromDIP(5));
 
-    loginGroup->Add(loginRow, 1, wxEXPAND, 5);
+    loginGroup->Add(loginRow, 1, wxEXPAND, FromDIP(5));
 
-    communicateGrid->Add(loginGroup, 1, wxEXPAND, 5);
+    communicateGrid->Add(loginGroup, 1, wxEXPAND, FromDIP(5));
 
     wxStaticBoxSizer* commandGroup;
     commandGroup = new wxStaticBoxSizer(
@@ -66,47 +66,47 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
 
     m_inquiryBtn = new wxButton(m_communicatePanel, wxID_ANY, wxT("Inquiry"), wxDefaultPosition, wxDefaultSize,
                                 wxNO_BORDER);
-    commandGrid->Add(m_inquiryBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL, 5);
+    commandGrid->Add(m_inquiryBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL, FromDIP(5));
 
     m_channelInfoBtn = new wxButton(m_communicatePanel, wxID_ANY, wxT("Channel Info"), wxDefaultPosition,
                                     wxDefaultSize, wxNO_BORDER);
-    commandGrid->Add(m_channelInfoBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL, 5);
+    commandGrid->Add(m_channelInfoBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL, FromDIP(5));
 
     m_keepaliveBtn = new wxButton(m_communicatePanel, wxID_ANY, wxT("Keepalive"), wxDefaultPosition, wxDefaultSize,
                                   wxNO_BORDER);
-    commandGrid->Add(m_keepaliveBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL, 5);
+    commandGrid->Add(m_keepaliveBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL, FromDIP(5));
 
     m_logoffBtn = new wxButton(m_communicatePanel, wxID_ANY, wxT("Logoff"), wxDefaultPosition, wxDefaultSize,
                                wxNO_BORDER);
-    commandGrid->Add(m_logoffBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL, 5);
+    commandGrid->Add(m_logoffBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL, FromDIP(5));
 
-    commandGroup->Add(commandGrid, 1, wxEXPAND, 5);
+    commandGroup->Add(commandGrid, 1, wxEXPAND, FromDIP(5));
 
-    communicateGrid->Add(commandGroup, 1, wxEXPAND, 5);
+    communicateGrid->Add(commandGroup, 1, wxEXPAND, FromDIP(5));
 
     wxStaticBoxSizer* logGroup;
     logGroup = new wxStaticBoxSizer(new wxStaticBox(m_communicatePanel, wxID_ANY, wxT("Log")), wxVERTICAL);
 
     m_logText = new wxTextCtrl(m_communicatePanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxSIMPLE_BORDER | wxTE_MULTILINE | wxTE_READONLY);
-    m_logText->SetMinSize(wxSize(-1, 80));
+    m_logText->SetMinSize(FromDIP(wxSize(-1, 80)));
 
-    logGroup->Add(m_logText, 0, wxEXPAND | wxALL, 5);
+    logGroup->Add(m_logText, 0, wxEXPAND | wxALL, FromDIP(5));
 
     wxBoxSizer* checkRow;
     checkRow = new wxBoxSizer(wxHORIZONTAL);
 
     m_showServerCheck = new wxCheckBox(m_communicatePanel, wxID_ANY, wxT("Server-Kommunikation anzeigen"),
                                        wxDefaultPosition, wxDefaultSize, 0);
-    checkRow->Add(m_showServerCheck, 0, wxALL, 5);
+    checkRow->Add(m_showServerCheck, 0, wxALL, FromDIP(5));
 
     m_showClientCheck = new wxCheckBox(m_communicatePanel, wxID_ANY, wxT("Client-Kommunikation anzeigen"),
                                        wxDefaultPosition, wxDefaultSize, 0);
-    checkRow->Add(m_showClientCheck, 0, wxALL, 5);
+    checkRow->Add(m_showClientCheck, 0, wxALL, FromDIP(5));
 
-    logGroup->Add(checkRow, 1, wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL, 5);
+    logGroup->Add(checkRow, 1, wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL, FromDIP(5));
 
-    communicateGrid->Add(logGroup, 1, wxEXPAND, 5);
+    communicateGrid->Add(logGroup, 1, wxEXPAND, FromDIP(5));
 
     m_communicatePanel->SetSizer(communicateGrid);
     m_communicatePanel->Layout();
@@ -119,7 +119,7 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
 
     m_zveiText = new wxTextCtrl(m_zveiPanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                 wxSIMPLE_BORDER | wxTE_MULTILINE | wxTE_READONLY);
-    zveiSizer->Add(m_zveiText, 0, wxEXPAND | wxALL, 1);
+    zveiSizer->Add(m_zveiText, 0, wxEXPAND | wxALL, FromDIP(1));
 
     m_zveiPanel->SetSizer(zveiSizer);
     m_zveiPanel->Layout();
@@ -132,7 +132,7 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
 
     m_fmsText = new wxTextCtrl(m_fmsPanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxSIMPLE_BORDER | wxTE_MULTILINE | wxTE_READONLY);
-    fmsSizer->Add(m_fmsText, 0, wxEXPAND | wxALL, 1);
+    fmsSizer->Add(m_fmsText, 0, wxEXPAND | wxALL, FromDIP(1));
 
     m_fmsPanel->SetSizer(fmsSizer);
     m_fmsPanel->Layout();
@@ -145,14 +145,14 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
 
     m_pocsagText = new wxTextCtrl(m_pocsagPanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxSIMPLE_BORDER | wxTE_MULTILINE | wxTE_READONLY);
-    pocsagSizer->Add(m_pocsagText, 0, wxEXPAND | wxALL, 1);
+    pocsagSizer->Add(m_pocsagText, 0, wxEXPAND | wxALL, FromDIP(1));
 
     m_pocsagPanel->SetSizer(pocsagSizer);
     m_pocsagPanel->Layout();
     pocsagSizer->Fit(m_pocsagPanel);
     m_notebook->AddPage(m_pocsagPanel, wxT("POCSAG"), false);
 
-    frameSizer->Add(m_notebook, 1, wxEXPAND | wxALL, 1);
+    frameSizer->Add(m_notebook, 1, wxEXPAND | wxALL, FromDIP(1));
 
     this->SetSizer(frameSizer);
     this->Layout();
