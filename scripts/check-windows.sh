@@ -5,9 +5,10 @@
 #   - the NSIS installer, run silently (/S), installs Pelvaro into Program
 #     Files with its licence, Start menu entries and a complete Add/Remove
 #     entry (read back from the registry), the test server left out; it
-#     refuses a downgrade with exit code 3; /S /TESTSERVER adds the test
-#     server; the installed pelvaro.exe connects to the installed test
-#     server; the uninstaller, run silently, leaves nothing behind;
+#     refuses a downgrade with exit code 3, and in the dialog asks first;
+#     /S /TESTSERVER adds the test server; the installed pelvaro.exe
+#     connects to the installed test server; the uninstaller, run silently,
+#     leaves nothing behind;
 #   - the MSI upgrades an older version in place, ADDLOCAL=TestServer adds
 #     the test server, it is refused over a newer version, and msiexec /x
 #     leaves nothing behind. The older and the newer version are the same
@@ -191,8 +192,38 @@ run_windows "$installer" /S || status=$?
 [ "$status" -eq 3 ] || fail "over a newer version the silent install ended with exit code $status, not 3"
 expect_reg "$nsis_key" DisplayVersion "REG_SZ 99.0.0"
 expect_files "$install_dir/pelvaro.exe"
-wine reg add "$nsis_key" /v DisplayVersion /d "$version" /f >/dev/null
 echo "Refused with exit code 3, the installed version left alone"
+
+echo "== NSIS: a newer version installed, the dialog asks"
+# A small question box comes before the wizard; "No" ends the installer as
+# the silent refusal does, "Yes" goes on to the wizard, which is left unused.
+ask_downgrade() {
+  local answer=$1 status=0 question wizard
+  wine "$installer" >/dev/null 2>&1 &
+  local installer_pid=$!
+  question=$(timeout 120 xdotool search --sync --onlyvisible --name '^Pelvaro Setup$' | head -n 1) ||
+    fail "the installer showed no window over a newer version"
+  [ "$(xdotool getwindowgeometry "$question" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')" -lt 200 ] ||
+    fail "the installer went to its wizard without asking about the downgrade"
+  xdotool windowfocus --sync "$question" key --delay 60 "$answer"
+  if [ "$answer" = n ]; then
+    timeout 60 tail --pid="$installer_pid" -f /dev/null || fail "the installer did not end on 'No'"
+    wait "$installer_pid" || status=$?
+    [ "$status" -eq 3 ] || fail "on 'No' the installer ended with exit code $status, not 3"
+  else
+    wait_for 60 "xdotool search --onlyvisible --name '^Pelvaro' | grep -vqx '$question'" ||
+      fail "on 'Yes' the installer showed no wizard"
+    wineserver -k
+    wait "$installer_pid" || true
+    timeout 120 wineserver -w
+  fi
+}
+ask_downgrade n
+expect_reg "$nsis_key" DisplayVersion "REG_SZ 99.0.0"
+ask_downgrade y
+expect_reg "$nsis_key" DisplayVersion "REG_SZ 99.0.0"
+wine reg add "$nsis_key" /v DisplayVersion /d "$version" /f >/dev/null
+echo "Asked; 'No' ends with exit code 3, 'Yes' goes on to the wizard"
 
 echo "== NSIS: /S /TESTSERVER over the installed one"
 run_windows "$installer" /S /TESTSERVER || fail "the install with the test server ended with exit code $?"
