@@ -53,7 +53,7 @@ with_deb_src() {
     "$@"
     return
   fi
-  local list=/etc/apt/sources.list.d/pelvaro-deb-src.sources status=0
+  local list=$deb_src_list status=0
   echo "Adding source entries that mirror the deb entries, until the source is fetched: $list"
   {
     for file in /etc/apt/sources.list.d/*.sources; do
@@ -89,6 +89,9 @@ with_deb_src() {
   apt_get update >/dev/null || true
   return "$status"
 }
+
+# The source entries that with_deb_src adds for a while.
+deb_src_list=/etc/apt/sources.list.d/pelvaro-deb-src.sources
 
 # The version of Debian's wxwidgets3.2 source: the cache key. Its binary
 # packages carry the same version, so a warm build needs no source entries.
@@ -188,6 +191,11 @@ check_version_information() {
 wx_prefix=$(ensure_wxmsw)
 echo "wxMSW: $wx_prefix"
 [ "${1:-}" = --wx-only ] && exit 0
+# Earlier versions of this script added the source entries for good; such a
+# file is named once a build, and left to the machine's owner.
+if [ -e "$deb_src_list" ]; then
+  echo "Note: $deb_src_list, which an earlier build-windows.sh added, is still there; nothing here needs it once wxMSW is cached (remove it, then apt-get update)" >&2
+fi
 
 bash scripts/install-deps.sh cmake ninja-build libasio-dev librsvg2-bin icoutils nsis wixl
 signing=

@@ -23,6 +23,8 @@ commit=$(git rev-parse HEAD)
 work=$(mktemp -d /tmp/pelvaro-reproducible.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 wx_prefix=$(bash scripts/build-windows.sh --wx-only | sed -n 's/^wxMSW: //p')
+# What the Windows preset builds pelvaro.exe with, as scripts/build-windows.sh has it.
+bash scripts/install-deps.sh cmake ninja-build libasio-dev librsvg2-bin icoutils
 [ -n "$wx_prefix" ] || fail "no wxMSW"
 
 # Clones the commit into DIR.
