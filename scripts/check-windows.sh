@@ -198,7 +198,7 @@ echo "== NSIS: a newer version installed, the dialog asks"
 # A small question box comes before the wizard; "No" ends the installer as
 # the silent refusal does, "Yes" goes on to the wizard, which is left unused.
 ask_downgrade() {
-  local answer=$1 status=0 question wizard
+  local answer=$1 status=0 question
   wine "$installer" >/dev/null 2>&1 &
   local installer_pid=$!
   question=$(timeout 120 xdotool search --sync --onlyvisible --name '^Pelvaro Setup$' | head -n 1) ||
