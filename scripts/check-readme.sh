@@ -78,7 +78,7 @@ script_packages() {
   local script=$1 option=${2:-}
   { sed -e 's/^[[:space:]]*//' -e '/^#/d' "$script" |
       if [ "$option" = --wx-only ]; then sed '/= --wx-only ] && exit/q'; else cat; fi |
-      grep -oE '(install-deps\.sh"?|bash (scripts|bench)/[a-z-]+\.sh)( +[^ ;|&<>$"'"'"'()][^ ;|&<>]*)*' |
+      { grep -oE '(install-deps\.sh"?|bash (scripts|bench)/[a-z-]+\.sh)( +[^ ;|&<>$"'"'"'()][^ ;|&<>]*)*' || true; } |
       sed 's/^bash //' |
       while read -r call words; do
         case $call in
