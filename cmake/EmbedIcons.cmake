@@ -1,7 +1,7 @@
 # Writes the PNG renderings of the icon as C++ byte arrays, so that the
 # program carries its icon without finding files at run time.
 #   cmake -DPNG_DIR=DIR -DSIZES="16;32" -DOUTPUT=FILE -P EmbedIcons.cmake
-set(text "// Generated at build time by cmake/EmbedIcons.cmake from data/org.pelvaro.Pelvaro.svg.\n\n")
+set(text "// Generated at build time by cmake/EmbedIcons.cmake from data/org.pelvaro.pelvaro.svg.\n\n")
 string(APPEND text "#include \"app_icon_data.h\"\n\nnamespace\n{\n")
 set(table "")
 foreach(size IN LISTS SIZES)

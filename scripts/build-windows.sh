@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds Pelvaro for 64-bit Windows on Debian 12 into build-windows/
 # (or $PELVARO_WINDOWS_BUILD_DIR): pelvaro.exe, brenvad-testserver.exe, the
-# NSIS installer and a portable zip.
+# NSIS installer, a portable zip and an MSI (made with wixl). With
+# PELVARO_SIGN_PKCS12 and PELVARO_SIGN_PASSWORD set (and, for a time stamp,
+# PELVARO_SIGN_TIMESTAMP_URL), the programs in the packages, the installer
+# and the MSI are signed (scripts/sign-windows.sh); the programs in the build
+# tree stay unsigned, and are reproducible.
 #
 # wxWidgets for MSW is built once from Debian's own wxwidgets3.2 source
 # package, with only the libraries Pelvaro uses, and cached outside the work
@@ -11,9 +15,10 @@
 #   bash scripts/build-windows.sh --wx-only   only make sure wxMSW is cached
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 
 host=x86_64-w64-mingw32
-jobs=${PELVARO_JOBS:-$(nproc)}
+jobs=$(pelvaro_jobs)
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/pelvaro
 build_dir=${PELVARO_WINDOWS_BUILD_DIR:-build-windows}
 
@@ -30,10 +35,6 @@ wx_configure_options=(
 )
 wx_build_recipe=1 # bump when the way wxMSW is built changes
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
 apt_get() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
 }
@@ -42,12 +43,18 @@ wx_source_known() {
   apt-cache showsrc wxwidgets3.2 2>/dev/null | grep -q '^Version:'
 }
 
-# apt-get source needs deb-src entries; mirror the configured deb entries
-# (same URIs, suites and components) unless the source package is known.
-ensure_deb_src() {
-  wx_source_known && return
-  local list=/etc/apt/sources.list.d/pelvaro-deb-src.sources
-  echo "Adding source entries that mirror the deb entries: $list"
+# Runs a command that needs the wxwidgets3.2 source package known to apt.
+# Unless it is, apt-get source needs deb-src entries: a file of them that
+# mirrors the configured deb entries (same URIs, suites and components) is
+# added for the command and removed after it, with apt's lists brought back
+# to what they were.
+with_deb_src() {
+  if wx_source_known; then
+    "$@"
+    return
+  fi
+  local list=$deb_src_list status=0
+  echo "Adding source entries that mirror the deb entries, until the source is fetched: $list"
   {
     for file in /etc/apt/sources.list.d/*.sources; do
       [ -e "$file" ] && [ "$file" != "$list" ] || continue
@@ -76,11 +83,24 @@ ensure_deb_src() {
         done
     fi
   } | as_root tee "$list" >/dev/null
-  apt_get update
+  apt_get update && "$@" || status=$?
+  as_root rm -f "$list"
+  echo "Removed $list again"
+  apt_get update >/dev/null || true
+  return "$status"
 }
 
+# The source entries that with_deb_src adds for a while.
+deb_src_list=/etc/apt/sources.list.d/pelvaro-deb-src.sources
+
+# The version of Debian's wxwidgets3.2 source: the cache key. Its binary
+# packages carry the same version, so a warm build needs no source entries.
 wx_source_version() {
-  apt-cache showsrc wxwidgets3.2 | awk '/^Version:/ { print $2; exit }'
+  if wx_source_known; then
+    apt-cache showsrc wxwidgets3.2 | awk '/^Version:/ { print $2; exit }'
+  else
+    apt-cache show --no-all-versions wx3.2-headers | awk '/^Version:/ { print $2; exit }'
+  fi
 }
 
 wx_cache_dir() {
@@ -93,7 +113,6 @@ wx_cache_dir() {
 # Prints the prefix of a cached wxMSW, building it first when it is missing.
 ensure_wxmsw() {
   bash scripts/install-deps.sh dpkg-dev make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev >&2
-  ensure_deb_src >&2
   local version prefix
   version=$(wx_source_version)
   [ -n "$version" ] || { echo "no source package wxwidgets3.2 found" >&2; exit 1; }
@@ -112,7 +131,7 @@ build_wxmsw() {
   work=$(mktemp -d "$cache_root/wxmsw-build.XXXXXX")
   (
     cd "$work"
-    apt-get source --only-source "wxwidgets3.2=$version"
+    with_deb_src apt-get source --only-source "wxwidgets3.2=$version"
     local source_dir
     source_dir=$(find . -maxdepth 1 -type d -name 'wxwidgets3.2-*' | head -n 1)
     mkdir build
@@ -154,20 +173,64 @@ check_resources() {
   local exe=$1 listing
   listing=$(wrestool -l "$exe")
   [ "$(grep -c -- '--type=24 ' <<<"$listing")" -eq 1 ] || { echo "$exe: not exactly one manifest" >&2; exit 1; }
-  grep -q -- '--type=16 ' <<<"$listing" || { echo "$exe: no version information" >&2; exit 1; }
-  grep -q -- "--type=14 --name='PELVARO'" <<<"$listing" || { echo "$exe: no application icon" >&2; exit 1; }
+  grep -q -- '--type=14 --name='"'"'PELVARO'"'" <<<"$listing" || { echo "$exe: no application icon" >&2; exit 1; }
+}
+
+# Version information with the project's version, the publisher and the
+# copyright, as Explorer's Details tab and the Add/Remove entry show them.
+check_version_information() {
+  local file=$1 strings key
+  strings=$(version_strings "$file")
+  for key in CompanyName LegalCopyright ProductVersion FileVersion; do
+    grep -q "^$key=." <<<"$strings" || { echo "$file: no $key in its version information" >&2; exit 1; }
+  done
+  grep -qx "ProductVersion=$version" <<<"$strings" || { echo "$file: not version $version" >&2; exit 1; }
+  grep -qx "CompanyName=$publisher" <<<"$strings" || { echo "$file: another publisher than $publisher" >&2; exit 1; }
 }
 
 wx_prefix=$(ensure_wxmsw)
 echo "wxMSW: $wx_prefix"
 [ "${1:-}" = --wx-only ] && exit 0
+# Earlier versions of this script added the source entries for good; such a
+# file is named once a build, and left to the machine's owner.
+if [ -e "$deb_src_list" ]; then
+  echo "Note: $deb_src_list, which an earlier build-windows.sh added, is still there; nothing here needs it once wxMSW is cached (remove it, then apt-get update)" >&2
+fi
 
-bash scripts/install-deps.sh cmake ninja-build libasio-dev librsvg2-bin icoutils nsis
+bash scripts/install-deps.sh cmake ninja-build libasio-dev librsvg2-bin icoutils nsis wixl
+signing=
+if [ -n "${PELVARO_SIGN_PKCS12:-}" ]; then
+  [ -n "${PELVARO_SIGN_PASSWORD+set}" ] || { echo "PELVARO_SIGN_PKCS12 is set, PELVARO_SIGN_PASSWORD is not" >&2; exit 1; }
+  bash scripts/install-deps.sh osslsigncode
+  signing=1
+  echo "Signing with $PELVARO_SIGN_PKCS12${PELVARO_SIGN_TIMESTAMP_URL:+, time stamps from $PELVARO_SIGN_TIMESTAMP_URL}"
+else
+  echo "Not signing: PELVARO_SIGN_PKCS12 and PELVARO_SIGN_PASSWORD are not set, so Windows will warn before running the packages"
+fi
+pelvaro_source_date_epoch
 PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows -B "$build_dir"
 cmake --build "$build_dir" -j "$jobs"
 for exe in pelvaro.exe brenvad-testserver.exe; do
   check_imports "$build_dir/$exe"
 done
 check_resources "$build_dir/pelvaro.exe"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+publisher="Pelvaro developers"
+
+rm -f "$build_dir"/Pelvaro-*-win64.*
 (cd "$build_dir" && cpack -G "NSIS;ZIP")
-ls -l "$build_dir"/Pelvaro-*-win64.exe "$build_dir"/Pelvaro-*-win64.zip
+
+# The MSI from the installed files, signed first when signing.
+msi_root=$build_dir/msi-root
+rm -rf "$msi_root"
+cmake --install "$build_dir" --prefix "$msi_root" >/dev/null
+[ -z "$signing" ] || bash scripts/sign-windows.sh "$msi_root"/*.exe
+cmake --build "$build_dir" --target msi
+[ -z "$signing" ] || bash scripts/sign-windows.sh "$build_dir"/Pelvaro-*-win64.msi
+
+for file in "$build_dir/pelvaro.exe" "$build_dir/brenvad-testserver.exe" "$build_dir"/Pelvaro-*-win64.exe; do
+  check_version_information "$file"
+done
+for file in "$build_dir"/Pelvaro-*-win64.exe "$build_dir"/Pelvaro-*-win64.zip "$build_dir"/Pelvaro-*-win64.msi; do
+  echo "$(realpath "$file") ($(stat -c %s "$file") bytes)"
+done

@@ -18,6 +18,7 @@ bash scripts/run.sh ==> here
 bash scripts/test.sh ==> .ci/run: bash scripts/test.sh
 PELVARO_QUICK=1 bash scripts/test.sh ==> here
 bash scripts/run.sh --port 9444 --interval 0.5 ==> here
+sudo apt-get install --no-upgrade wine wine64 ==> scripts/check-windows.sh: bash scripts/install-deps.sh wine wine64
 bash scripts/build-windows.sh ==> .ci/run: bash scripts/build-windows.sh
 wine build-windows/brenvad-testserver.exe & ==> scripts/check-windows.sh: wine "$install_dir/brenvad-testserver.exe"
 wine build-windows/pelvaro.exe ==> scripts/check-windows.sh: wine "$install_dir/pelvaro.exe"
@@ -25,11 +26,12 @@ bash scripts/check-windows.sh ==> .ci/run: bash scripts/check-windows.sh
 bash scripts/screenshot.sh ==> here
 bash scripts/fuzz.sh 600 ==> scripts/test.sh: bash scripts/fuzz.sh "${PELVARO_FUZZ_SECONDS:-15}"
 bash bench/run.sh ==> here
-bash scripts/package.sh ==> scripts/check-package.sh: deb=$(bash scripts/package.sh | tail -n 1)
-sudo apt-get install ./build-package/pelvaro_*.deb ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$(realpath "$deb")"
+bash scripts/package.sh ==> scripts/check-package.sh: mapfile -t debs < <(bash scripts/package.sh)
+sudo apt-get install ./build-package/pelvaro_*.deb ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${installable[@]}"
+sudo apt-get install ./build-package/brenvad-testserver_*.deb ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${installable[@]}"
 man pelvaro ==> scripts/check-package.sh: man pelvaro |
 man brenvad-testserver ==> scripts/check-package.sh: man brenvad-testserver |
-sudo apt-get purge pelvaro ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y pelvaro
+sudo apt-get purge pelvaro brenvad-testserver ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y pelvaro brenvad-testserver
 bash scripts/check-package.sh ==> .ci/run: bash scripts/check-package.sh
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DPELVARO_BUILD_TESTS=OFF ==> here
 cmake --build build-release -j "$(nproc)" ==> here
@@ -38,7 +40,7 @@ sudo xargs -d '\n' rm -f -- < build-release/install_manifest.txt ==> here
 cmake -S . -B build && cmake --build build -j "$(nproc)" ==> here
 ctest --test-dir build --output-on-failure -j "$(nproc)" ==> here
 cmake --preset default && cmake --build --preset default && ctest --preset default ==> here
-sudo apt-get install --no-upgrade cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libasio-dev librsvg2-bin dpkg-dev libgtest-dev libglib2.0-dev xvfb desktop-file-utils appstream ==> here
+sudo apt-get install --no-upgrade cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libasio-dev librsvg2-bin dpkg-dev libgtest-dev libglib2.0-dev xvfb desktop-file-utils appstream nftables dbus at-spi2-core python3-pyatspi xdotool ==> here
 EOF
 )
 
@@ -67,6 +69,45 @@ while IFS= read -r entry; do
   sed 's/^[[:space:]]*//' "$file" | grep -v '^#' | grep -qF -- "$text" || fail "$file no longer runs '$text'"
 done <<<"$exercised"
 echo "every README command is run here or by .ci/run"
+# The Debian packages that SCRIPT installs when they are missing, its own and
+# those of the scripts it runs, sorted, one a line: the words after each
+# install-deps.sh, and after scripts/build.sh, which hands its arguments on.
+# With --wx-only, scripts/build-windows.sh is read up to where that option
+# makes it stop.
+script_packages() {
+  local script=$1 option=${2:-}
+  { sed -e 's/^[[:space:]]*//' -e '/^#/d' "$script" |
+      if [ "$option" = --wx-only ]; then sed '/= --wx-only ] && exit/q'; else cat; fi |
+      { grep -oE '(install-deps\.sh"?|bash (scripts|bench)/[a-z-]+\.sh)( +[^ ;|&<>$"'"'"'()][^ ;|&<>]*)*' || true; } |
+      sed 's/^bash //' |
+      while read -r call words; do
+        case $call in
+          *install-deps.sh* | scripts/build.sh) printf '%s\n' $words | grep -v -e '^-' -e '^$' || true ;;
+        esac
+        case $call in
+          *install-deps.sh* | "$script") ;;
+          *) script_packages "$call" "$(printf '%s\n' $words | grep -x -- --wx-only || true)" ;;
+        esac
+      done; } | sort -u
+}
+
+# The README's list of what each script installs: a row for every script it
+# runs, each naming exactly what the script installs, a script named in a row
+# standing for what that one installs.
+rows=$(sed -n '/^## What each script installs$/,/^## /p' README.md | grep -E '^\| `[a-z/-]+\.sh` \|')
+for script in $(grep -oE 'bash (scripts|bench)/[a-z-]+\.sh' README.md | sed 's/^bash //' | sort -u); do
+  grep -qF "| \`$script\` |" <<<"$rows" || fail "the list of what each script installs has no row for $script"
+done
+while IFS= read -r row; do
+  script=$(cut -d '`' -f 2 <<<"$row")
+  named=$(cut -d '|' -f 3 <<<"$row" | grep -oE '`[^`]+`' | tr -d '`' |
+    while read -r name; do
+      if [[ $name == *.sh ]]; then script_packages "$name"; else echo "$name"; fi
+    done | sort -u)
+  installs=$(script_packages "$script")
+  [ "$named" = "$installs" ] || fail "the README's row for $script names $(tr '\n' ' ' <<<"$named"), but it installs $(tr '\n' ' ' <<<"$installs")"
+done <<<"$rows"
+echo "the README names every package each script installs"
 
 as_written() {
   local command=$1

@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
 # Checks the Windows artefacts in build-windows/ (or $PELVARO_WINDOWS_BUILD_DIR)
-# under Wine on its own virtual display, in a Wine prefix of its own:
-#   - the installer installs silently (/S) into Program Files with its Start
-#     menu entries and uninstaller;
-#   - the installed pelvaro.exe starts and shows its first prompt, and the
-#     installed brenvad-testserver.exe serves it once the prompts are answered;
-#   - the uninstaller, run silently, leaves no file, menu entry or registry key.
+# under Wine on its own virtual display, in a Wine prefix of its own, as an
+# IT department would deploy them:
+#   - the NSIS installer, run silently (/S), installs Pelvaro into Program
+#     Files with its licence, Start menu entries and a complete Add/Remove
+#     entry (read back from the registry), the test server left out; it
+#     refuses a downgrade with exit code 3, and in the dialog asks first;
+#     /S /TESTSERVER adds the test server; the installed pelvaro.exe
+#     connects to the installed test server; the uninstaller, run silently,
+#     leaves nothing behind;
+#   - the MSI upgrades an older version in place, ADDLOCAL=TestServer adds
+#     the test server, it is refused over a newer version, and msiexec /x
+#     leaves nothing behind. The older and the newer version are the same
+#     MSI source built with other version numbers;
+#   - when PELVARO_SIGN_PKCS12 is set, every program in the installer, the
+#     zip and the MSI, the installer and the MSI carry a valid signature of
+#     that certificate, and the programs in the build tree none: without
+#     their signatures, the signed programs are the built ones.
 # PELVARO_KEEP_PREFIX=1 keeps the Wine prefix in /tmp for a look afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 build_dir=$(realpath "${PELVARO_WINDOWS_BUILD_DIR:-build-windows}")
 
-bash scripts/install-deps.sh wine wine64 xvfb xauth xdotool
+bash scripts/install-deps.sh wine wine64 xvfb xauth xdotool wixl msitools icoutils
+[ -z "${PELVARO_SIGN_PKCS12:-}" ] || bash scripts/install-deps.sh osslsigncode openssl
 
 if [ -z "${PELVARO_CHECK_DISPLAY:-}" ]; then
   # Unrandomised, for the reason test-windows.sh gives: a rare start failure.
@@ -20,6 +33,10 @@ if [ -z "${PELVARO_CHECK_DISPLAY:-}" ]; then
 fi
 
 installer=$(ls -t "$build_dir"/Pelvaro-*-win64.exe | head -n 1)
+msi=${installer%.exe}.msi
+zip=${installer%.exe}.zip
+version=$(version_strings "$build_dir/pelvaro.exe" | sed -n 's/^ProductVersion=//p')
+publisher=$(version_strings "$build_dir/pelvaro.exe" | sed -n 's/^CompanyName=//p')
 work=$(mktemp -d /tmp/pelvaro-wine.XXXXXX)
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko, so that nothing is downloaded; no menu builder, so that
@@ -46,26 +63,174 @@ wait_for() {
   timeout "$seconds" bash -c "until $*; do sleep 0.2; done"
 }
 
+# Runs a Windows program to its end and everything it started; prints
+# nothing, returns its exit code (the low byte of it: msiexec's 1603 is 67).
+run_windows() {
+  local status=0
+  timeout 300 wine "$@" || status=$?
+  timeout 120 wineserver -w
+  return "$status"
+}
+
 pelvaro_traces() {
-  grep -il pelvaro "$WINEPREFIX"/*.reg || true
+  grep -il -e pelvaro -e brenvad "$WINEPREFIX"/*.reg || true
   find "$WINEPREFIX/drive_c" -iname '*pelvaro*' -o -iname '*brenvad*'
 }
 
-echo "Wine prefix in $WINEPREFIX"
-timeout 300 wineboot -i
-timeout 120 wineserver -w
-[ -z "$(pelvaro_traces)" ] || fail "a fresh prefix already knows Pelvaro"
+# "TYPE VALUE" of a registry value, nothing when there is none.
+reg_value() {
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^    $2    \(REG_[A-Z_]*\)    \(.*\)\$/\1 \2/p"
+}
 
-echo "Installing $(basename "$installer") silently"
-timeout 300 wine "$installer" /S
-timeout 120 wineserver -w
+expect_reg() {
+  local key=$1 name=$2 want=$3 got
+  got=$(reg_value "$key" "$name")
+  [ "$got" = "$want" ] || fail "$key: $name is '$got', not '$want'"
+}
+
+expect_files() {
+  local file
+  for file in "$@"; do
+    [ -e "$file" ] || fail "not installed: ${file#$WINEPREFIX/}"
+  done
+}
+
+expect_no_files() {
+  local file
+  for file in "$@"; do
+    [ ! -e "$file" ] || fail "installed, but not asked for: ${file#$WINEPREFIX/}"
+  done
+}
+
+expect_no_traces() {
+  local traces
+  traces=$(pelvaro_traces)
+  [ -z "$traces" ] || fail "left behind after $1: $traces $(grep -i -A2 -e pelvaro -e brenvad "$WINEPREFIX"/*.reg)"
+}
+
+signer=
+if [ -n "${PELVARO_SIGN_PKCS12:-}" ]; then
+  signer=$work/signer.pem
+  openssl pkcs12 -in "$PELVARO_SIGN_PKCS12" -nokeys -passin env:PELVARO_SIGN_PASSWORD -out "$signer" 2>/dev/null ||
+    fail "cannot read the certificate in $PELVARO_SIGN_PKCS12"
+fi
+# Each file carries a valid signature of the certificate it was signed with.
+expect_signed() {
+  local file report
+  for file in "$@"; do
+    report=$(osslsigncode verify -CAfile "$signer" -in "$file" 2>&1) ||
+      fail "no valid signature: $file: $(tail -n 5 <<<"$report")"
+    grep -q "^Signature verification: ok" <<<"$report" || fail "signature not verified: $file"
+  done
+  echo "Signed and verified: $(for file in "$@"; do basename "$file"; done | tr '\n' ' ')"
+}
+
 install_dir="$WINEPREFIX/drive_c/Program Files/Pelvaro"
 menu_dir="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pelvaro"
-for file in "$install_dir/pelvaro.exe" "$install_dir/brenvad-testserver.exe" "$install_dir/Uninstall.exe" \
-            "$menu_dir/Pelvaro.lnk" "$menu_dir/Brenvad test server.lnk" "$menu_dir/Uninstall.lnk"; do
-  [ -e "$file" ] || fail "not installed: ${file#$WINEPREFIX/}"
-done
-grep -q 'CurrentVersion\\\\Uninstall\\\\Pelvaro\]' "$WINEPREFIX/system.reg" || fail "no uninstaller registered"
+nsis_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelvaro'
+windows_dir='C:\Program Files\Pelvaro'
+
+echo "== zip: $(basename "$zip")"
+mkdir "$work/zip" "$work/msi"
+(cd "$work/zip" && cmake -E tar xf "$zip")
+unpacked=$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')
+want=$(for file in brenvad-testserver.exe pelvaro.exe windows-deployment.md LICENSE.txt; do
+  echo "./$(basename "$zip" .zip)/$file"
+done | sort | tr '\n' ' ')
+[ "$unpacked" = "$want" ] || fail "the zip holds $unpacked, not $want"
+tr -d '\r' <"$work"/zip/*/LICENSE.txt | cmp -s - LICENSE || fail "LICENSE.txt in the zip is not LICENSE"
+echo "Holds both programs, the licence and the deployment guide"
+
+if [ -n "$signer" ]; then
+  echo "== signatures"
+  expect_signed "$installer" "$msi"
+  expect_signed "$work"/zip/*/pelvaro.exe "$work"/zip/*/brenvad-testserver.exe
+  msiextract -C "$work/msi" "$msi" >/dev/null
+  expect_signed "$(find "$work/msi" -name pelvaro.exe)" "$(find "$work/msi" -name brenvad-testserver.exe)"
+  for file in "$build_dir/pelvaro.exe" "$build_dir/brenvad-testserver.exe"; do
+    ! osslsigncode verify -in "$file" >/dev/null 2>&1 || fail "$file in the build tree is signed; it should stay as built"
+    # The signed copy is the reproducible build with a signature added.
+    osslsigncode remove-signature -in "$work/zip/"*/"$(basename "$file")" -out "$work/unsigned.exe" >/dev/null
+    cmp -s "$work/unsigned.exe" "$file" || fail "$(basename "$file") in the zip, its signature removed, is not the built one"
+    rm -f "$work/unsigned.exe"
+  done
+  echo "The signed programs, their signatures removed, are the built ones byte for byte"
+fi
+
+echo "== Wine prefix in $WINEPREFIX"
+timeout 300 wineboot -i
+timeout 120 wineserver -w
+expect_no_traces "a fresh start"
+
+echo "== NSIS: $(basename "$installer") /S"
+run_windows "$installer" /S || fail "the silent install ended with exit code $?"
+expect_files "$install_dir/pelvaro.exe" "$install_dir/LICENSE.txt" "$install_dir/windows-deployment.md" \
+  "$install_dir/Uninstall.exe" "$menu_dir/Pelvaro.lnk" "$menu_dir/Uninstall.lnk"
+expect_no_files "$install_dir/brenvad-testserver.exe" "$menu_dir/Brenvad test server.lnk"
+tr -d '\r' <"$install_dir/LICENSE.txt" | cmp -s - LICENSE || fail "the installed LICENSE.txt is not LICENSE"
+expect_reg "$nsis_key" DisplayName "REG_SZ Pelvaro"
+expect_reg "$nsis_key" DisplayVersion "REG_SZ $version"
+expect_reg "$nsis_key" Publisher "REG_SZ $publisher"
+expect_reg "$nsis_key" DisplayIcon "REG_SZ $windows_dir\\pelvaro.exe"
+expect_reg "$nsis_key" InstallLocation "REG_SZ $windows_dir"
+expect_reg "$nsis_key" UninstallString "REG_SZ \"$windows_dir\\Uninstall.exe\""
+expect_reg "$nsis_key" QuietUninstallString "REG_SZ \"$windows_dir\\Uninstall.exe\" /S"
+expect_reg "$nsis_key" NoModify "REG_DWORD 0x1"
+expect_reg "$nsis_key" NoRepair "REG_DWORD 0x1"
+size=$(reg_value "$nsis_key" EstimatedSize)
+[[ $size == "REG_DWORD 0x"* ]] || fail "EstimatedSize is '$size', not a DWORD"
+size_kib=$((${size#REG_DWORD }))
+actual_kib=$(du -sk "$install_dir" | cut -f1)
+[ "$size_kib" -gt $((actual_kib * 9 / 10)) ] && [ "$size_kib" -lt $((actual_kib * 11 / 10)) ] ||
+  fail "EstimatedSize is $size_kib KiB, the folder holds $actual_kib KiB"
+echo "Installed without the test server; Add/Remove entry complete, $size_kib KiB, publisher '$publisher'"
+
+echo "== NSIS: a newer version installed, the silent install refuses"
+wine reg add "$nsis_key" /v DisplayVersion /d 99.0.0 /f >/dev/null
+status=0
+run_windows "$installer" /S || status=$?
+[ "$status" -eq 3 ] || fail "over a newer version the silent install ended with exit code $status, not 3"
+expect_reg "$nsis_key" DisplayVersion "REG_SZ 99.0.0"
+expect_files "$install_dir/pelvaro.exe"
+echo "Refused with exit code 3, the installed version left alone"
+
+echo "== NSIS: a newer version installed, the dialog asks"
+# A small question box comes before the wizard; "No" ends the installer as
+# the silent refusal does, "Yes" goes on to the wizard, which is left unused.
+ask_downgrade() {
+  local answer=$1 status=0 question
+  wine "$installer" >/dev/null 2>&1 &
+  local installer_pid=$!
+  question=$(timeout 120 xdotool search --sync --onlyvisible --name '^Pelvaro Setup$' | head -n 1) ||
+    fail "the installer showed no window over a newer version"
+  [ "$(xdotool getwindowgeometry "$question" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')" -lt 200 ] ||
+    fail "the installer went to its wizard without asking about the downgrade"
+  xdotool windowfocus --sync "$question" key --delay 60 "$answer"
+  if [ "$answer" = n ]; then
+    timeout 60 tail --pid="$installer_pid" -f /dev/null || fail "the installer did not end on 'No'"
+    wait "$installer_pid" || status=$?
+    [ "$status" -eq 3 ] || fail "on 'No' the installer ended with exit code $status, not 3"
+  else
+    wait_for 60 "xdotool search --onlyvisible --name '^Pelvaro' | grep -vqx '$question'" ||
+      fail "on 'Yes' the installer showed no wizard"
+    wineserver -k
+    wait "$installer_pid" || true
+    timeout 120 wineserver -w
+  fi
+}
+ask_downgrade n
+expect_reg "$nsis_key" DisplayVersion "REG_SZ 99.0.0"
+ask_downgrade y
+expect_reg "$nsis_key" DisplayVersion "REG_SZ 99.0.0"
+wine reg add "$nsis_key" /v DisplayVersion /d "$version" /f >/dev/null
+echo "Asked; 'No' ends with exit code 3, 'Yes' goes on to the wizard"
+
+echo "== NSIS: /S /TESTSERVER over the installed one"
+run_windows "$installer" /S /TESTSERVER || fail "the install with the test server ended with exit code $?"
+expect_files "$install_dir/pelvaro.exe" "$install_dir/brenvad-testserver.exe" "$menu_dir/Pelvaro.lnk" \
+  "$menu_dir/Brenvad test server.lnk"
+expect_reg "$nsis_key" DisplayVersion "REG_SZ $version"
+[ -z "$signer" ] || expect_signed "$install_dir/pelvaro.exe" "$install_dir/brenvad-testserver.exe"
 echo "Installed: $(cd "$install_dir" && ls | tr '\n' ' ')"
 
 server_log=$work/server.log
@@ -94,11 +259,76 @@ server_pid=
 wineserver -k
 timeout 120 wineserver -w
 
-echo "Uninstalling silently"
-timeout 300 wine "$install_dir/Uninstall.exe" /S
-timeout 120 wineserver -w
+echo "== NSIS: uninstall silently"
+run_windows "$install_dir/Uninstall.exe" /S || fail "the silent uninstall ended with exit code $?"
 # The uninstaller runs from a copy in the temporary folder; wait for it too.
 wait_for 60 "[ ! -e '$install_dir' ]" || fail "left behind: $(find "$install_dir")"
-traces=$(pelvaro_traces)
-[ -z "$traces" ] || fail "left behind: $traces $(grep -i -A2 pelvaro "$WINEPREFIX"/*.reg)"
+expect_no_traces "the uninstall"
 echo "Uninstalled without a trace"
+
+echo "== MSI: $(basename "$msi")"
+msi_property() {
+  msiinfo export "$1" Property | tr -d '\r' | sed -n "s/^$2\t//p"
+}
+product_code=$(msi_property "$msi" ProductCode)
+upgrade_code=$(msi_property "$msi" UpgradeCode)
+[ "$(msi_property "$msi" ALLUSERS)" = 1 ] || fail "the MSI does not install per machine"
+[ "$(msi_property "$msi" ProductVersion)" = "$version" ] || fail "the MSI is not version $version"
+msiinfo export "$msi" LaunchCondition | grep -q 'A newer version of Pelvaro is already installed' ||
+  fail "the MSI has no message for a refused downgrade"
+# The same source as another version: a new ProductCode, the same UpgradeCode.
+other_msi() {
+  local other_version=$1 output=$2
+  (cd "$build_dir" && wixl -a x64 -D Version="$other_version" -D ProductCode="$(cat /proc/sys/kernel/random/uuid)" \
+    -D SourceDir=msi-root -o "$output" pelvaro.wxs)
+  [ "$(msi_property "$output" UpgradeCode)" = "$upgrade_code" ] || fail "$output has another UpgradeCode"
+}
+older=$work/pelvaro-0.0.1.msi newer=$work/pelvaro-99.0.0.msi
+other_msi 0.0.1 "$older"
+other_msi 99.0.0 "$newer"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# Wine's msiexec puts the Start menu entries of a per-machine install into
+# the user's Programs folder, where Windows takes the common one.
+msi_menu_dir="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Pelvaro"
+msi_shortcut() {
+  if [ -e "$menu_dir/$1" ]; then echo "$menu_dir/$1"; else echo "$msi_menu_dir/$1"; fi
+}
+
+run_windows msiexec /i "$older" /qn || fail "msiexec /i of 0.0.1 ended with exit code $?"
+older_code=$(msi_property "$older" ProductCode)
+expect_reg "$uninstall_key\\$older_code" DisplayVersion "REG_SZ 0.0.1"
+
+echo "== MSI: msiexec /i /qn over 0.0.1"
+run_windows msiexec /i "$msi" /qn || fail "msiexec /i ended with exit code $?"
+[ -z "$(reg_value "$uninstall_key\\$older_code" DisplayVersion)" ] || fail "0.0.1 is still installed beside $version"
+key="$uninstall_key\\$product_code"
+expect_reg "$key" DisplayName "REG_SZ Pelvaro"
+expect_reg "$key" DisplayVersion "REG_SZ $version"
+expect_reg "$key" Publisher "REG_SZ $publisher"
+expect_files "$install_dir/pelvaro.exe" "$install_dir/LICENSE.txt" "$install_dir/windows-deployment.md" \
+  "$(msi_shortcut Pelvaro.lnk)"
+expect_no_files "$install_dir/brenvad-testserver.exe" "$(msi_shortcut 'Brenvad test server.lnk')"
+echo "0.0.1 upgraded to $version in place, without the test server"
+
+echo "== MSI: ADDLOCAL=TestServer"
+run_windows msiexec /i "$msi" ADDLOCAL=TestServer /qn || fail "msiexec /i ADDLOCAL=TestServer ended with exit code $?"
+expect_files "$install_dir/pelvaro.exe" "$install_dir/brenvad-testserver.exe" "$(msi_shortcut 'Brenvad test server.lnk')"
+[ -z "$signer" ] || expect_signed "$install_dir/pelvaro.exe" "$install_dir/brenvad-testserver.exe"
+echo "Test server added"
+
+echo "== MSI: msiexec /x ProductCode /qn"
+run_windows msiexec /x "$product_code" /qn || fail "msiexec /x ended with exit code $?"
+expect_no_traces "msiexec /x"
+echo "Removed without a trace"
+
+echo "== MSI: refused over a newer version"
+run_windows msiexec /i "$newer" /qn || fail "msiexec /i of 99.0.0 ended with exit code $?"
+status=0
+run_windows msiexec /i "$msi" /qn || status=$?
+[ "$status" -eq $((1603 % 256)) ] || fail "over 99.0.0 msiexec /i ended with exit code $status, not 1603's"
+expect_reg "$uninstall_key\\$(msi_property "$newer" ProductCode)" DisplayVersion "REG_SZ 99.0.0"
+[ -z "$(reg_value "$key" DisplayVersion)" ] || fail "$version was installed beside 99.0.0"
+run_windows msiexec /x "$newer" /qn || fail "msiexec /x of 99.0.0 ended with exit code $?"
+expect_no_traces "the removal of 99.0.0"
+echo "Refused with 1603, and 99.0.0 removed without a trace"
+echo "Windows check passed"

@@ -11,7 +11,8 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
-bash scripts/build.sh
+# The two programs alone: the tests and benchmarks are not needed to run them.
+PELVARO_BUILD_TARGETS="pelvaro brenvad-testserver" bash scripts/build.sh
 build_dir=${PELVARO_BUILD_DIR:-build}
 
 exec 3< <(exec "$build_dir/brenvad-testserver" --port 9333 "$@" 2>&1)
