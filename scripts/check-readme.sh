@@ -143,6 +143,9 @@ check_run() {
 
 bash scripts/install-deps.sh xvfb xauth xdotool file
 export NO_AT_BRIDGE=1
+# ctest runs the tests one at a time unless told otherwise; the results are the
+# same either way, and on a small machine the serial run takes minutes.
+export CTEST_PARALLEL_LEVEL="$(nproc)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
