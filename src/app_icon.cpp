@@ -7,7 +7,7 @@
 
 wxIconBundle pelvaroIcons()
 {
-#ifdef __WXMSW__
+#ifdef _WIN32
     // A Windows program carries its icon in its resources (pelvaro.rc), in
     // every size Windows asks for; that toolkit build reads no PNG.
     return wxIconBundle("pelvaro", nullptr);

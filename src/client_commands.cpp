@@ -1,18 +1,11 @@
 #include "client_commands.h"
 
 #include "hex_codec.h"
+#include "native_line_end.h"
 #include "server_lines.h"
 
 namespace
 {
-// Commands end in the platform's native line end, as a text stream in
-// wxEOL_NATIVE mode writes them: CR LF on Windows, LF elsewhere.
-#ifdef __WINDOWS__
-const char* const kNativeLineEnd = "\r\n";
-#else
-const char* const kNativeLineEnd = "\n";
-#endif
-
 const char* codeOf(PlainCommand command)
 {
     switch (command)

@@ -2,7 +2,7 @@
 
 // Socket options below the toolkit's reach: each platform names them in
 // headers of its own.
-#ifdef __WINDOWS__
+#ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <mstcpip.h>
@@ -41,7 +41,7 @@ void setIntOption(wxSocketBase& socket, int level, int name, int value)
 }
 }  // namespace
 
-#ifdef __WINDOWS__
+#ifdef _WIN32
 namespace
 {
 // Every Windows takes keepalive timers through SIO_KEEPALIVE_VALS but sends

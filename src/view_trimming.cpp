@@ -27,7 +27,7 @@ void BlockText::clear()
 
 void liftNativeTextLimit(wxTextCtrl& view)
 {
-#ifdef __WXMSW__
+#ifdef _WIN32
     // The Windows edit control takes 30,000 characters unless told otherwise,
     // and the toolkit's way of raising that limit when an append does not fit
     // cuts or doubles the appended text. GTK's view has no such limit and

@@ -1,17 +1,9 @@
 #include "client_commands.h"
+#include "native_line_end.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
 // Commands leave in the platform's native line end; their echo ends in LF.
-#ifdef __WINDOWS__
-const std::string kWireLineEnd = "\r\n";
-#else
-const std::string kWireLineEnd = "\n";
-#endif
-}  // namespace
-
 TEST(ClientCommands, PlainCommandsAreTheirCodeAndALineEnd)
 {
     const std::pair<PlainCommand, std::string> cases[] = {
@@ -23,7 +15,7 @@ TEST(ClientCommands, PlainCommandsAreTheirCodeAndALineEnd)
     for (const auto& [command, code] : cases)
     {
         const Command built = buildPlainCommand(command);
-        EXPECT_EQ(built.wire, code + kWireLineEnd);
+        EXPECT_EQ(built.wire, code + kNativeLineEnd);
         EXPECT_EQ(built.echo, code + "\n");
     }
 }
@@ -53,7 +45,7 @@ TEST(ClientCommands, LoginSendsHexAndEchoesAMaskedPassword)
         Command command;
         wxString refusal;
         ASSERT_TRUE(buildLoginCommand(c.user, c.password, command, refusal));
-        EXPECT_EQ(command.wire, c.wire + kWireLineEnd);
+        EXPECT_EQ(command.wire, c.wire + kNativeLineEnd);
         EXPECT_EQ(command.echo, c.echo);
         EXPECT_EQ(refusal, "");
     }

@@ -103,7 +103,7 @@ class StalledServerTest : public CommandsTest
 {
 protected:
     // The login line for `user` and an empty password, as it goes on the wire.
-    static std::string loginLine(const std::string& user) { return "220:" + hexOf(user) + ":" + kWireLineEnd; }
+    static std::string loginLine(const std::string& user) { return "220:" + hexOf(user) + ":" + kNativeLineEnd; }
 
     void SetUp() override
     {
@@ -130,7 +130,7 @@ TEST_F(StalledServerTest, LineThatDoesNotFitGoesOutWholeBeforeTheNext)
     EXPECT_LT(server.received().size(), user.size()) << "the socket buffers were meant to fill";
 
     server.setReading(true);
-    const std::string expected = loginLine(user) + "210" + kWireLineEnd;
+    const std::string expected = loginLine(user) + "210" + kNativeLineEnd;
     waitUntil([&] { return server.received().size() >= expected.size(); });
     EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
                                                << expected.size() << " bytes";
@@ -159,7 +159,7 @@ TEST_F(StalledServerTest, CommandsBeyondTheBacklogAreRefusedWholeAndSaySo)
     std::string expected;
     for (size_t i = 0; i < accepted; ++i)
         expected += login;
-    expected += "202" + kWireLineEnd;
+    expected += "202" + kNativeLineEnd;
     waitUntil([&] { return server.received().size() >= expected.size(); });
     EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
                                                << expected.size() << " bytes";

@@ -14,16 +14,6 @@
 
 using asio::ip::tcp;
 
-namespace
-{
-// How the test server's log lines end: the platform's text line end.
-#ifdef _WIN32
-const std::string kLogLineEnd = "\r\n";
-#else
-const std::string kLogLineEnd = "\n";
-#endif
-}  // namespace
-
 class EndToEndTest : public WindowTest
 {
 protected:
@@ -163,7 +153,7 @@ TEST(TestServerProgram, StopsCleanlyOnSignalsAndAtTheEndOfItsInput)
         ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << name << ": " << process.output();
         EXPECT_EQ(stop(process), 0) << name;
         const std::string output = process.output();
-        const std::string last = "stopped" + kLogLineEnd;
+        const std::string last = "stopped" + kNativeLineEnd;
         EXPECT_EQ(output.substr(output.size() - std::min(output.size(), last.size())), last) << name << ": " << output;
     }
 }
@@ -210,7 +200,7 @@ TEST(TestServerProgram, HelpAndVersionGoToStandardOutput)
         {"--version", out, 0, "brenvad-testserver (Pelvaro) "},
         {"--version", err, 0, ""},
         {"--bogus", out, 2, ""},
-        {"--bogus", err, 2, "brenvad-testserver: error: unknown option '--bogus' (see --help)" + kLogLineEnd},
+        {"--bogus", err, 2, "brenvad-testserver: error: unknown option '--bogus' (see --help)" + kNativeLineEnd},
     };
     for (const auto& [args, stream, wantedStatus, wantedStart] : cases)
     {
@@ -279,7 +269,7 @@ void expectListensAndNamesPeers(const char* host, const std::vector<std::string>
     client.connect(tcp::endpoint(address, static_cast<std::uint16_t>(std::strtoul(port.c_str(), nullptr, 10))), error);
     ASSERT_FALSE(error) << host << ": " << error.message() << "; " << process.output();
     const std::string localPort = std::to_string(client.local_endpoint().port());
-    const std::string connected = "client " + shown + ":" + localPort + " connected" + kLogLineEnd;
+    const std::string connected = "client " + shown + ":" + localPort + " connected" + kNativeLineEnd;
     EXPECT_TRUE(waitUntil([&] { return process.output().find(connected) != std::string::npos; }))
         << connected << process.output();
     client.close();

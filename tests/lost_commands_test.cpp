@@ -41,7 +41,7 @@ TEST_F(LostCommandsTest, ResetCountsWhatTheSystemStillHeld)
     window->m_showClientCheck->SetValue(false);
     const std::string user(60000, 'u');
     window->m_userText->ChangeValue(user);
-    const size_t loginBytes = ("220:" + hexOf(user) + ":" + kWireLineEnd).size();
+    const size_t loginBytes = ("220:" + hexOf(user) + ":" + kNativeLineEnd).size();
 
     const size_t logins = 4;
     const size_t keepalives = 2000;
@@ -49,7 +49,7 @@ TEST_F(LostCommandsTest, ResetCountsWhatTheSystemStillHeld)
         click(window->m_loginBtn);
     for (size_t i = 0; i < keepalives; ++i)
         click(window->m_keepaliveBtn);
-    const size_t sent = logins * loginBytes + keepalives * ("202" + kWireLineEnd).size();
+    const size_t sent = logins * loginBytes + keepalives * ("202" + kNativeLineEnd).size();
     ASSERT_LT(sent, frontend::kMaxUnsentCommandBytes) << "nothing may be refused";
     ASSERT_EQ(window->m_logText->GetValue(), "");
 

@@ -13,7 +13,7 @@ std::string onTheWire(const std::string& lines)
 {
     std::string wire;
     for (const char c : lines)
-        wire += c == '\n' ? kWireLineEnd : std::string(1, c);
+        wire += c == '\n' ? kNativeLineEnd : std::string(1, c);
     return wire;
 }
 

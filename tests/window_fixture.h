@@ -6,6 +6,7 @@
 #include "window_probe.h"
 #include "wx_printers.h"
 
+#include "native_line_end.h"
 #include "server_lines.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,6 @@
 // What the Log view shows when the connection fails or ends.
 inline const wxString kLostNote = kConnectionLostNote;
 
-// How command lines end on the wire: the platform's native line end.
-#ifdef _WIN32
-inline const std::string kWireLineEnd = "\r\n";
-#else
-inline const std::string kWireLineEnd = "\n";
-#endif
 // `lines`, ended by "\n" as the Log view shows them, as they go on the wire.
 std::string onTheWire(const std::string& lines);
 
