@@ -95,11 +95,6 @@ bool markIsDue(const ViewFill& fill, const MarkSpacing& spacing)
     const ViewMark last = lastMark(fill);
     return spacing.filled(fill.lineEnds - last.lineEnds, fill.chars - last.chars);
 }
-
-bool endsABlock(const BlockText& shown, size_t offset)
-{
-    return std::binary_search(shown.blockEnds().begin(), shown.blockEnds().end(), offset);
-}
 }  // namespace
 
 void appendToView(wxTextCtrl& view, ViewFill& fill, const BlockText& shown, const ViewLimits& limits)
@@ -112,7 +107,8 @@ void appendToView(wxTextCtrl& view, ViewFill& fill, const BlockText& shown, cons
         const wxString piece = text.substr(begin, end - begin);
         view.AppendText(piece);
         fill.add(piece);
-        if (endsABlock(shown, end) && fill.endsWithLineEnd && markIsDue(fill, spacing))
+        // Every piece ends a block: the text ends with its last one.
+        if (fill.endsWithLineEnd && markIsDue(fill, spacing))
             fill.marks.push_back({fill.lineEnds, fill.chars, view.GetLastPosition()});
         begin = end;
     }
