@@ -11,7 +11,7 @@ install(FILES data/${PELVARO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR
 install(FILES data/${PELVARO_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
   COMPONENT pelvaro)
 foreach(size IN LISTS PELVARO_ICON_SIZES)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/icons/icon-${size}.png
+  install(FILES ${PELVARO_ICON_DIR}/icon-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${PELVARO_APP_ID}.png
     COMPONENT pelvaro)
 endforeach()

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $PELVARO_BUILD_DIR) with the packages it needs;
+# Configures and builds with a preset of CMakePresets.json, PELVARO_PRESET
+# (default: default, into build/), with the packages it needs;
+# PELVARO_BUILD_DIR builds elsewhere instead of the preset's own directory,
 # PELVARO_BUILD_TARGETS names targets to build instead of all, PELVARO_JOBS the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libasio-dev libglib2.0-dev libgtest-dev desktop-file-utils appstream dpkg-dev librsvg2-bin "$@"
-build_dir=${PELVARO_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=${PELVARO_BUILD_TYPE:-RelWithDebInfo} ${PELVARO_CMAKE_ARGS:-}
+preset=${PELVARO_PRESET:-default}
+if [ -n "${PELVARO_BUILD_DIR:-}" ]; then
+  cmake --preset "$preset" -B "$PELVARO_BUILD_DIR"
+  build=("$PELVARO_BUILD_DIR")
+else
+  cmake --preset "$preset"
+  build=(--preset "$preset")
+fi
 # shellcheck disable=SC2086 # target names are words of their own
-cmake --build "$build_dir" -j "${PELVARO_JOBS:-$(nproc)}" ${PELVARO_BUILD_TARGETS:+--target $PELVARO_BUILD_TARGETS}
+cmake --build "${build[@]}" -j "${PELVARO_JOBS:-$(nproc)}" ${PELVARO_BUILD_TARGETS:+--target $PELVARO_BUILD_TARGETS}

@@ -114,9 +114,9 @@ for program in /usr/bin/pelvaro /usr/bin/brenvad-testserver; do
   failing=$(grep '^ ' <<<"$report" | grep -vE ': (yes|unknown)|\(ignored\)$' || true)
   [ "$failing" = " Fortify Source functions: no, only unprotected functions found!" ] || fail "$program lacks hardening"
   [ -n "$built_here" ] || fail "$program: fortification not shown, and this check did not build it"
-  for flags in "$built_here"/CMakeFiles/*.dir/flags.make; do
+  while read -r flags; do
     grep -q -- '-D_FORTIFY_SOURCE=2' "$flags" || fail "built without fortification: $flags"
-  done
+  done < <(find "$built_here" -name flags.make -path '*/CMakeFiles/*.dir/*')
   echo "$program: every object was compiled with -D_FORTIFY_SOURCE=2"
 done
 

@@ -40,8 +40,8 @@ build_in() {
   (
     cd "$dir"
     bash scripts/package.sh >"$list"
-    PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows -B build-windows >/dev/null
-    cmake --build build-windows -j "$(pelvaro_jobs)" --target pelvaro
+    PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows >/dev/null
+    cmake --build --preset windows -j "$(pelvaro_jobs)" --target pelvaro
   )
 }
 

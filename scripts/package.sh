@@ -15,12 +15,11 @@ pelvaro_source_date_epoch
 # File modes in the packages follow the umask, so it is fixed, as
 # dpkg-buildpackage fixes it.
 umask 0022
-# Debian's own optimisation and debug information; the debug information
-# goes into the -dbgsym packages.
-PELVARO_BUILD_DIR=build-package PELVARO_BUILD_TYPE=RelWithDebInfo \
-  PELVARO_CMAKE_ARGS="-DPELVARO_BUILD_TESTS=OFF -DPELVARO_BUILD_BENCH=OFF" bash scripts/build.sh >&2
+# Debian's own optimisation and debug information, as the preset has it; the
+# debug information goes into the -dbgsym packages.
+PELVARO_BUILD_DIR= PELVARO_PRESET=package bash scripts/build.sh >&2
 rm -f build-package/*.deb build-package/*.ddeb
-(cd build-package && cpack -G DEB >&2)
+cpack --preset package >&2
 for package in pelvaro brenvad-testserver pelvaro-dbgsym brenvad-testserver-dbgsym; do
   realpath build-package/"${package}"_*.*deb
 done

@@ -10,7 +10,6 @@ runs=${1:-50}
 bash scripts/install-deps.sh stress-ng xvfb
 bash scripts/build.sh
 build_dir=${PELVARO_BUILD_DIR:-build}
-export NO_AT_BRIDGE=1
 
 # The whole output of each failed run is kept here.
 logs=$build_dir/stress-failures
@@ -28,7 +27,7 @@ for ((run = 1; run <= runs; run++)); do
     busy=" (CPU busy)"
   fi
   log=$logs/run-$run.txt
-  if ctest --test-dir "$build_dir" -j "$(nproc)" --output-on-failure >"$log" 2>&1; then
+  if ctest --preset default --test-dir "$build_dir" -j "$(nproc)" >"$log" 2>&1; then
     echo "run $run of $runs$busy: passed"
     rm "$log"
   else

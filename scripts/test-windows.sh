@@ -10,8 +10,7 @@ build_dir=${PELVARO_WINDOWS_TESTS_DIR:-build-windows-tests}
 
 wx_prefix=$(bash scripts/build-windows.sh --wx-only | sed -n 's/^wxMSW: //p')
 bash scripts/install-deps.sh cmake ninja-build libasio-dev librsvg2-bin icoutils googletest wine wine64 xvfb xauth
-PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows -B "$build_dir" -DPELVARO_BUILD_TESTS=ON \
-  -DCMAKE_CROSSCOMPILING_EMULATOR=wine
+PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows-tests -B "$build_dir"
 cmake --build "$build_dir" -j "${PELVARO_JOBS:-$(nproc)}"
 
 work=$(mktemp -d /tmp/pelvaro-wine-tests.XXXXXX)
@@ -28,13 +27,13 @@ run_under_wine='
   timeout 300 wineboot -i >/dev/null 2>&1 </dev/null
   timeout 60 wine "$1/tests/pelvaro_window_tests.exe" --gtest_filter=- >/dev/null 2>&1 </dev/null
   status=0
-  ctest --test-dir "$1" --output-on-failure -j "$2" || status=1
+  ctest --preset windows-tests --test-dir "$1" -j "$2" || status=1
   # The layout again at 150 % and 200 %: Wine takes the display scaling from
   # the registry as each program starts.
   for dpi in 144 192; do
     wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1 </dev/null
     PELVARO_TEST_SCALE=$(awk "BEGIN { print $dpi / 96 }") \
-      ctest --test-dir "$1" --output-on-failure -j "$2" -R "^ScalingTest\\." || status=1
+      ctest --preset windows-tests --test-dir "$1" -j "$2" -R "^ScalingTest\\." || status=1
   done
   exit $status
 '

@@ -13,29 +13,20 @@ cd "$(dirname "$0")/.."
 # own (dbus, at-spi2-core) and reads it with pyatspi, answering its prompts
 # with xdotool.
 bash scripts/install-deps.sh xvfb nftables dbus at-spi2-core python3-pyatspi xdotool
-# The accessibility bridge would only talk to a session bus that test runs lack.
-export NO_AT_BRIDGE=1
 
-run_suite() {
-  local build_dir=$1
-  shift
-  env "$@" ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
-}
-
+# The test presets hold the environment that the suites need.
 echo "== plain build"
 bash scripts/build.sh
-run_suite "${PELVARO_BUILD_DIR:-build}"
+ctest --preset default ${PELVARO_BUILD_DIR:+--test-dir "$PELVARO_BUILD_DIR"} -j "$(nproc)"
 [ -n "${PELVARO_QUICK:-}" ] && exit 0
 
 echo "== Windows, under Wine"
 bash scripts/test-windows.sh
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-PELVARO_BUILD_DIR=build-asan PELVARO_CMAKE_ARGS="-DPELVARO_SANITIZE=ON -DPELVARO_BUILD_BENCH=OFF" bash scripts/build.sh
-run_suite build-asan \
-  ASAN_OPTIONS=fast_unwind_on_malloc=0:detect_leaks=1 \
-  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# In the preset's own directory, build-asan/.
+PELVARO_BUILD_DIR= PELVARO_PRESET=sanitize bash scripts/build.sh
+ctest --preset sanitize -j "$(nproc)"
 
 echo "== fuzzing, briefly"
 bash scripts/fuzz.sh "${PELVARO_FUZZ_SECONDS:-15}"
