@@ -1,5 +1,6 @@
 #include "frontend.h"
 
+#include "operator_notes.h"
 #include "screen_reader_name.h"
 #include "server_lines.h"
 #include "socket_tuning.h"
@@ -134,11 +135,11 @@ void frontend::OnSocketEvent(wxSocketEvent& event)
     }
     catch (const std::exception& error)
     {
-        appendTo(m_logText, wxString("Pelvaro: interner Fehler: ") + error.what() + "\n");
+        appendTo(m_logText, buildInternalErrorNote(error.what()));
     }
     catch (...)
     {
-        appendTo(m_logText, "Pelvaro: interner Fehler\n");
+        appendTo(m_logText, kUnnamedInternalErrorNote);
     }
 }
 
@@ -199,9 +200,7 @@ wxString frontend::lostCommandsNote() const
     const size_t lost = m_unsentCommandBytes.size() + m_unacknowledgedBytes;
     if (lost == 0)
         return wxString();
-    // Where the system cannot say what it still held, the count is a floor.
-    return wxString::Format("Pelvaro: %s%zu Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n",
-                            m_unacknowledgedKnown ? "" : "mindestens ", lost);
+    return buildLostCommandsNote(lost, m_unacknowledgedKnown);
 }
 
 void frontend::reportConnectionLostLater()
@@ -249,8 +248,7 @@ void frontend::handleLines(const std::vector<FramedLine>& lines)
         }
         catch (const std::exception& error)
         {
-            addBlock(m_viewText.log, wxString("Pelvaro: Zeile nicht verarbeitet (") + error.what() +
-                                         "): " + convertBytesToText(line.bytes) + "\n");
+            addBlock(m_viewText.log, buildUnhandledLineNote(error.what(), convertBytesToText(line.bytes)));
         }
     }
 }
@@ -469,8 +467,7 @@ void frontend::sendCommand(const Command& command)
     {
         if (!m_unsentCommandBytes.empty() && m_unsentCommandBytes.size() + command.wire.size() > kMaxUnsentCommandBytes)
         {
-            appendTo(m_logText, "Pelvaro: Befehl nicht gesendet, der Server nimmt keine Daten an: " +
-                                  command.echo);
+            appendTo(m_logText, buildRefusedCommandNote(command.echo));
             return;
         }
         m_unsentCommandBytes += command.wire;

@@ -175,6 +175,3 @@ private:
     wxWindow& m_window;
     std::function<bool()> m_work;
 };
-
-// The Log view line that says how many older lines of `page` were removed.
-wxString buildTrimmedNote(const wxString& page, size_t lines);
