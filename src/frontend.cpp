@@ -163,7 +163,7 @@ void frontend::OnSocketConnection(wxSocketEvent&)
     if (!countUnacknowledgedBytes(*m_socket, unacknowledged))
     {
         limitSendBuffer(*m_socket, kUncountedSendBuffer);
-        m_largestWrite = kUncountedSendBuffer;
+        m_backlog.limitWrites(kUncountedSendBuffer);
     }
     m_connected = true;
 }
@@ -186,21 +186,13 @@ void frontend::OnSocketLost(wxSocketEvent&)
 
     m_connectTimeout.Stop();
     m_outputRetry.Stop();
-    if (m_connected)
-        addBlock(m_viewText.log, lostCommandsNote());
+    const LostCommands lost = m_backlog.drop();
+    if (m_connected && lost.bytes > 0)
+        addBlock(m_viewText.log, buildLostCommandsNote(lost.bytes, lost.exact));
     m_connected = false;
-    m_unsentCommandBytes.clear();
     showViewText();
     drawAttentionToAlarms();
     reportConnectionLostLater();
-}
-
-wxString frontend::lostCommandsNote() const
-{
-    const size_t lost = m_unsentCommandBytes.size() + m_unacknowledgedBytes;
-    if (lost == 0)
-        return wxString();
-    return buildLostCommandsNote(lost, m_unacknowledgedKnown);
 }
 
 void frontend::reportConnectionLostLater()
@@ -465,12 +457,11 @@ void frontend::sendCommand(const Command& command)
 {
     if (m_connected)
     {
-        if (!m_unsentCommandBytes.empty() && m_unsentCommandBytes.size() + command.wire.size() > kMaxUnsentCommandBytes)
+        if (!m_backlog.queue(command.wire))
         {
             appendTo(m_logText, buildRefusedCommandNote(command.echo));
             return;
         }
-        m_unsentCommandBytes += command.wire;
         flushOutput();
     }
     if (m_showClientCheck->GetValue())
@@ -479,27 +470,11 @@ void frontend::sendCommand(const Command& command)
 
 void frontend::flushOutput()
 {
-    while (m_connected && !m_unsentCommandBytes.empty())
+    if (m_connected && m_backlog.flush())
     {
-        const size_t room = roomForSending(*m_socket, m_largestWrite);
-        if (room == 0)
-            break;
-        m_socket->Write(m_unsentCommandBytes.data(), std::min(m_unsentCommandBytes.size(), room));
-        const size_t written = m_socket->LastWriteCount();
-        if (written == 0)
-            break;
-        m_unsentCommandBytes.erase(0, written);
+        if (!m_outputRetry.IsRunning())
+            m_outputRetry.Start(kOutputRetryMs);
+        return;
     }
-    // Once the socket is being closed the system can no longer say; the last
-    // answer stands.
-    size_t unacknowledged = 0;
-    if (m_connected && countUnacknowledgedBytes(*m_socket, unacknowledged))
-    {
-        m_unacknowledgedBytes = unacknowledged;
-        m_unacknowledgedKnown = true;
-    }
-    if (m_unsentCommandBytes.empty() && m_unacknowledgedBytes == 0)
-        m_outputRetry.Stop();
-    else if (!m_outputRetry.IsRunning())
-        m_outputRetry.Start(kOutputRetryMs);
+    m_outputRetry.Stop();
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "client_commands.h"
+#include "command_backlog.h"
 #include "line_framer.h"
 #include "pelvaro_base.h"
 #include "server_lines.h"
+#include "socket_command_link.h"
 #include "view_trimming.h"
 
 #include <wx/socket.h>
 #include <wx/timer.h>
 
-#include <limits>
-#include <string>
 #include <vector>
 
 // The main window: connects to the brenvad server, shows what it sends and
@@ -35,11 +35,8 @@ public:
     // For tests that wait until the views have been cut to their kept size.
     bool trimmingViews() const;
 
-    // Commands that the server does not take are held back up to this size,
-    // room for a few of the longest logins (two fields of up to 65,535
-    // characters each); past it a new command is refused rather than queued
-    // without end.
-    static constexpr size_t kMaxUnsentCommandBytes = 512 * 1024;
+    // For tests that fill the command backlog.
+    static constexpr size_t kMaxUnsentCommandBytes = CommandBacklog::kMaxUnsentBytes;
 
 protected:
     void OnLoginBtn(wxCommandEvent& event) override;
@@ -83,7 +80,6 @@ private:
     void startConnection();
     void reportConnectionLostLater();
     void reportConnectionLost();
-    wxString lostCommandsNote() const;
 
     size_t readAvailable(std::vector<FramedLine>& lines);
     void handleLines(const std::vector<FramedLine>& lines);
@@ -107,6 +103,8 @@ private:
 
     wxSocketClient* m_socket;
     wxIPV4address m_address;
+    SocketCommandLink m_link{*m_socket};
+    CommandBacklog m_backlog{m_link};
     LineFramer m_framer;
     ViewTextToAppend m_viewText;
     BoundedView m_logBounded{*m_logText, kLogViewLimits};
@@ -115,17 +113,6 @@ private:
     BoundedView m_pocsagBounded{*m_pocsagText, kAlarmViewLimits};
     size_t m_nextTrimmed = 0;  // where the next idle turn looks for a trim first, so that all views get their turn
     IdleWork m_trimInIdle{*this, [this] { return cutTrimSlice(); }};
-    std::string m_unsentCommandBytes;  // command bytes the socket has not taken yet
-    // What the system held unacknowledged when last asked. The toolkit closes
-    // the socket before it tells of a lost connection, so this is asked after
-    // every write and then every retry tick until it is zero: it can be a
-    // tick old, never less than what was lost.
-    size_t m_unacknowledgedBytes = 0;
-    bool m_unacknowledgedKnown = false;
-    // Where the system cannot count what it holds, it is handed little at a
-    // time (some systems take a whole write however large), so that what a
-    // dead connection takes along is mostly still counted here.
-    size_t m_largestWrite = std::numeric_limits<size_t>::max();
     // The toolkit's output notification does not reliably follow a write that
     // would block, so bytes held back are retried on a timer.
     wxTimer m_outputRetry;
