@@ -1,7 +1,6 @@
 #include "frontend.h"
 
 #include "operator_notes.h"
-#include "screen_reader_name.h"
 #include "server_lines.h"
 #include "socket_tuning.h"
 #include "text_scale.h"
@@ -23,11 +22,6 @@ wxSize initialFrameSize()
 {
     return wxWindow::FromDIP(wxSize(408, 300), NULL) * extraTextScale();
 }
-
-void addBlock(BlockText& view, const wxString& text)
-{
-    view.add(makeDisplayable(text));
-}
 }  // namespace
 
 frontend::frontend()
@@ -37,13 +31,7 @@ frontend::frontend()
       m_outputRetry(this, kOutputRetryTimer),
       m_connectTimeout(this, kConnectTimeoutTimer)
 {
-    for (wxTextCtrl* view : {m_logText, m_zveiText, m_fmsText, m_pocsagText})
-        liftNativeTextLimit(*view);
     fitToTextSize();
-    nameForScreenReaders(*m_logText, "Log");
-    nameForScreenReaders(*m_zveiText, "ZVEI");
-    nameForScreenReaders(*m_fmsText, "FMS");
-    nameForScreenReaders(*m_pocsagText, "POCSAG");
     m_socket->SetEventHandler(*this, 0);
     m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
     m_socket->Notify(true);
@@ -135,11 +123,11 @@ void frontend::OnSocketEvent(wxSocketEvent& event)
     }
     catch (const std::exception& error)
     {
-        appendTo(m_logText, buildInternalErrorNote(error.what()));
+        m_views.append(Page::Log, buildInternalErrorNote(error.what()));
     }
     catch (...)
     {
-        appendTo(m_logText, kUnnamedInternalErrorNote);
+        m_views.append(Page::Log, kUnnamedInternalErrorNote);
     }
 }
 
@@ -148,7 +136,7 @@ void frontend::OnSocketInput(wxSocketEvent&)
     std::vector<FramedLine> lines;
     readAvailable(lines);
     handleLines(lines);
-    showViewText();
+    m_views.showGathered();
     drawAttentionToAlarms();
 }
 
@@ -188,9 +176,9 @@ void frontend::OnSocketLost(wxSocketEvent&)
     m_outputRetry.Stop();
     const LostCommands lost = m_backlog.drop();
     if (m_connected && lost.bytes > 0)
-        addBlock(m_viewText.log, buildLostCommandsNote(lost.bytes, lost.exact));
+        m_views.gather(Page::Log, buildLostCommandsNote(lost.bytes, lost.exact));
     m_connected = false;
-    showViewText();
+    m_views.showGathered();
     drawAttentionToAlarms();
     reportConnectionLostLater();
 }
@@ -218,7 +206,7 @@ void frontend::reportConnectionLost()
     wxMessageBox("Verbindung konnte nicht hergestellt werden oder wurde beendet!", "Socket-Event",
                  wxICON_INFORMATION | wxDIALOG_NO_PARENT, NULL);
     if (self)
-        appendTo(m_logText, kConnectionLostNote);
+        m_views.append(Page::Log, kConnectionLostNote);
 }
 
 size_t frontend::readAvailable(std::vector<FramedLine>& lines)
@@ -240,7 +228,7 @@ void frontend::handleLines(const std::vector<FramedLine>& lines)
         }
         catch (const std::exception& error)
         {
-            addBlock(m_viewText.log, buildUnhandledLineNote(error.what(), convertBytesToText(line.bytes)));
+            m_views.gather(Page::Log, buildUnhandledLineNote(error.what(), convertBytesToText(line.bytes)));
         }
     }
 }
@@ -253,7 +241,7 @@ void frontend::handleLine(const FramedLine& framed)
     if (kind != LineKind::Other)
         m_alarmShown = true;
     if (kind != LineKind::Other && framed.bytesCut > 0)
-        addBlock(m_viewText.log, buildCutLineNote(fields[0], framed.bytesCut));
+        m_views.gather(Page::Log, buildCutLineNote(fields[0], framed.bytesCut));
     switch (kind)
     {
     case LineKind::Zvei:
@@ -278,54 +266,37 @@ void frontend::handleLine(const FramedLine& framed)
 void frontend::echoLine(const wxString& line, size_t bytesCut)
 {
     if (bytesCut == 0)
-        addBlock(m_viewText.log, line + "\n");
+        m_views.gather(Page::Log, line + "\n");
     else
-        m_viewText.log.add(makeDisplayable(line, bytesCut) + "\n");
+        m_views.gatherShown(Page::Log, makeDisplayable(line, bytesCut) + "\n");
 }
 
 void frontend::OnZVEI(const wxArrayString* fields)
 {
-    appendAlarm(m_viewText.zvei, kZveiLayout, fields);
+    appendAlarm(Page::Zvei, kZveiLayout, fields);
 }
 
 void frontend::OnFMS(const wxArrayString* fields)
 {
-    appendAlarm(m_viewText.fms, kFmsLayout, fields);
+    appendAlarm(Page::Fms, kFmsLayout, fields);
 }
 
 void frontend::OnPOCSAG(const wxArrayString* fields)
 {
-    appendAlarm(m_viewText.pocsag, kPocsagLayout, fields);
+    appendAlarm(Page::Pocsag, kPocsagLayout, fields);
 }
 
 void frontend::OnFailure(const wxArrayString* fields)
 {
-    addBlock(m_viewText.log, buildFailureBlock(*fields));
+    m_views.gather(Page::Log, buildFailureBlock(*fields));
 }
 
-void frontend::appendAlarm(BlockText& view, const AlarmLayout& layout, const wxArrayString* fields)
+void frontend::appendAlarm(Page page, const AlarmLayout& layout, const wxArrayString* fields)
 {
     const AlarmBlock block = buildAlarmBlock(layout, *fields);
-    addBlock(view, block.text);
+    m_views.gather(page, block.text);
     if (!block.textDecoded)
-        addBlock(m_viewText.log, buildUndecodableNote(*fields));
-}
-
-void frontend::showViewText()
-{
-    const std::pair<BlockText*, wxTextCtrl*> views[] = {
-        {&m_viewText.zvei, m_zveiText},
-        {&m_viewText.fms, m_fmsText},
-        {&m_viewText.pocsag, m_pocsagText},
-        {&m_viewText.log, m_logText},
-    };
-    for (const auto& [text, view] : views)
-    {
-        if (text->empty())
-            continue;
-        appendBlocks(view, *text);
-        text->clear();
-    }
+        m_views.gather(Page::Log, buildUndecodableNote(*fields));
 }
 
 void frontend::drawAttentionToAlarms()
@@ -349,80 +320,6 @@ void frontend::OnActivate(wxActivateEvent& event)
     event.Skip();
 }
 
-void frontend::appendTo(wxTextCtrl* view, const wxString& text)
-{
-    BlockText block;
-    addBlock(block, text);
-    appendBlocks(view, block);
-}
-
-void frontend::appendBlocks(wxTextCtrl* view, const BlockText& shown)
-{
-    BoundedView& bounded = boundedOf(view);
-    bounded.append(shown);
-    noteEndedTrim(bounded);
-}
-
-// One slice a turn, so that no turn of the event loop waits long for a trim.
-bool frontend::cutTrimSlice()
-{
-    BoundedView* const views[] = {&m_zveiBounded, &m_fmsBounded, &m_pocsagBounded, &m_logBounded};
-    for (size_t tried = 0; tried < std::size(views); ++tried)
-    {
-        BoundedView& view = *views[m_nextTrimmed];
-        m_nextTrimmed = (m_nextTrimmed + 1) % std::size(views);
-        if (!view.cutSlice())
-            continue;
-        noteEndedTrim(view);
-        break;
-    }
-    return trimmingViews();
-}
-
-void frontend::noteEndedTrim(BoundedView& view)
-{
-    const size_t removed = view.takeEndedTrimLines();
-    if (removed == 0)
-        return;
-    const wxString note = buildTrimmedNote(pageOf(&view.control()), removed);
-    appendTo(m_logText, m_logBounded.endsWithLineEnd() ? note : "\n" + note);
-}
-
-bool frontend::trimmingViews() const
-{
-    return m_zveiBounded.trimming() || m_fmsBounded.trimming() || m_pocsagBounded.trimming() ||
-           m_logBounded.trimming();
-}
-
-void frontend::limitViews(const ViewLimits& alarmLimits, const ViewLimits& logLimits)
-{
-    for (BoundedView* view : {&m_zveiBounded, &m_fmsBounded, &m_pocsagBounded})
-        view->setLimits(alarmLimits);
-    m_logBounded.setLimits(logLimits);
-}
-
-BoundedView& frontend::boundedOf(const wxTextCtrl* view)
-{
-    if (view == m_zveiText)
-        return m_zveiBounded;
-    if (view == m_fmsText)
-        return m_fmsBounded;
-    if (view == m_pocsagText)
-        return m_pocsagBounded;
-    return m_logBounded;
-}
-
-wxString frontend::pageOf(const wxTextCtrl* view) const
-{
-    if (view == m_zveiText)
-        return "ZVEI";
-    if (view == m_fmsText)
-        return "FMS";
-    if (view == m_pocsagText)
-        return "POCSAG";
-    return "Communicate";
-}
-
 void frontend::OnLoginBtn(wxCommandEvent&)
 {
     Command command;
@@ -430,7 +327,7 @@ void frontend::OnLoginBtn(wxCommandEvent&)
     if (buildLoginCommand(m_userText->GetValue(), m_passText->GetValue(), command, refusal))
         sendCommand(command);
     else
-        appendTo(m_logText, refusal);
+        m_views.append(Page::Log, refusal);
 }
 
 void frontend::OnInquiryBtn(wxCommandEvent&)
@@ -459,13 +356,13 @@ void frontend::sendCommand(const Command& command)
     {
         if (!m_backlog.queue(command.wire))
         {
-            appendTo(m_logText, buildRefusedCommandNote(command.echo));
+            m_views.append(Page::Log, buildRefusedCommandNote(command.echo));
             return;
         }
         flushOutput();
     }
     if (m_showClientCheck->GetValue())
-        appendTo(m_logText, command.echo);
+        m_views.append(Page::Log, command.echo);
 }
 
 void frontend::flushOutput()

@@ -6,7 +6,7 @@
 #include "pelvaro_base.h"
 #include "server_lines.h"
 #include "socket_command_link.h"
-#include "view_trimming.h"
+#include "view_table.h"
 
 #include <wx/socket.h>
 #include <wx/timer.h>
@@ -31,10 +31,12 @@ public:
     wxSocketBase& socket() { return *m_socket; }
     // For tests that fill the views past small limits.
     void limitViews(const ViewLimits& limits) { limitViews(limits, limits); }
-    void limitViews(const ViewLimits& alarmLimits, const ViewLimits& logLimits);
+    void limitViews(const ViewLimits& alarmLimits, const ViewLimits& logLimits)
+    {
+        m_views.limit(alarmLimits, logLimits);
+    }
     // For tests that wait until the views have been cut to their kept size.
-    bool trimmingViews() const;
-
+    bool trimmingViews() const { return m_views.trimming(); }
     // For tests that fill the command backlog.
     static constexpr size_t kMaxUnsentCommandBytes = CommandBacklog::kMaxUnsentBytes;
 
@@ -51,16 +53,6 @@ protected:
     void OnFailure(const wxArrayString* fields);
 
 private:
-    // Text gathered for each view while one notification is handled, so that
-    // a burst costs one append per view rather than one per line.
-    struct ViewTextToAppend
-    {
-        BlockText log;
-        BlockText zvei;
-        BlockText fms;
-        BlockText pocsag;
-    };
-
     static constexpr size_t kReadChunk = 64 * 1024;
     static constexpr int kOutputRetryMs = 10;
     enum TimerId { kOutputRetryTimer = 1, kConnectTimeoutTimer };
@@ -85,18 +77,10 @@ private:
     void handleLines(const std::vector<FramedLine>& lines);
     void handleLine(const FramedLine& framed);
     void echoLine(const wxString& line, size_t bytesCut);
-    void appendAlarm(BlockText& view, const AlarmLayout& layout, const wxArrayString* fields);
-    void showViewText();
+    void appendAlarm(Page page, const AlarmLayout& layout, const wxArrayString* fields);
     // Asks for the operator's attention if an alarm or a failure report was
     // shown while another window is active.
     void drawAttentionToAlarms();
-    // Every append goes through here, so that no text can stall a view.
-    void appendTo(wxTextCtrl* view, const wxString& text);
-    void appendBlocks(wxTextCtrl* view, const BlockText& shown);
-    bool cutTrimSlice();
-    void noteEndedTrim(BoundedView& view);
-    BoundedView& boundedOf(const wxTextCtrl* view);
-    wxString pageOf(const wxTextCtrl* view) const;
 
     void sendCommand(const Command& command);
     void flushOutput();
@@ -106,13 +90,7 @@ private:
     SocketCommandLink m_link{*m_socket};
     CommandBacklog m_backlog{m_link};
     LineFramer m_framer;
-    ViewTextToAppend m_viewText;
-    BoundedView m_logBounded{*m_logText, kLogViewLimits};
-    BoundedView m_zveiBounded{*m_zveiText, kAlarmViewLimits};
-    BoundedView m_fmsBounded{*m_fmsText, kAlarmViewLimits};
-    BoundedView m_pocsagBounded{*m_pocsagText, kAlarmViewLimits};
-    size_t m_nextTrimmed = 0;  // where the next idle turn looks for a trim first, so that all views get their turn
-    IdleWork m_trimInIdle{*this, [this] { return cutTrimSlice(); }};
+    ViewTable m_views{*this, *m_zveiText, *m_fmsText, *m_pocsagText, *m_logText};
     // The toolkit's output notification does not reliably follow a write that
     // would block, so bytes held back are retried on a timer.
     wxTimer m_outputRetry;

@@ -146,7 +146,6 @@ public:
     bool trimming() const { return m_trim.underWay(); }
     size_t takeEndedTrimLines() { return m_trim.takeEndedTrimLines(); }
     bool endsWithLineEnd() const { return m_fill.endsWithLineEnd; }
-    const wxTextCtrl& control() const { return m_view; }
 
 private:
     void cutOneSlice();
