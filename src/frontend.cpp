@@ -1,37 +1,20 @@
 #include "frontend.h"
 
 #include "operator_notes.h"
+#include "scaled_layout.h"
 #include "server_lines.h"
+#include "server_prompt.h"
 #include "socket_tuning.h"
-#include "text_scale.h"
-
-#include <wx/app.h>
-#include <wx/dialog.h>
-#include <wx/msgdlg.h>
-#include <wx/textdlg.h>
-#include <wx/translation.h>
-#include <wx/weakref.h>
-
-#include <algorithm>
-
-namespace
-{
-// 408 x 300 at 100 % and the default text size, the same layout scaled at
-// any other: a fixed size in physical pixels would cut the controls off.
-wxSize initialFrameSize()
-{
-    return wxWindow::FromDIP(wxSize(408, 300), NULL) * extraTextScale();
-}
-}  // namespace
 
 frontend::frontend()
     : Pelvaro(NULL, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, initialFrameSize(),
               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
       m_socket(new wxSocketClient(wxSOCKET_NOWAIT)),
       m_outputRetry(this, kOutputRetryTimer),
-      m_connectTimeout(this, kConnectTimeoutTimer)
+      m_connectTimeout(this, kConnectTimeoutTimer),
+      m_connection(*this, [this] { m_views.append(Page::Log, kConnectionLostNote); })
 {
-    fitToTextSize();
+    fitToTextSize(*m_userText, *m_passText, *m_logText, *m_communicatePanel);
     m_socket->SetEventHandler(*this, 0);
     m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
     m_socket->Notify(true);
@@ -53,40 +36,18 @@ frontend::~frontend()
     m_socket->Destroy();
 }
 
-void frontend::fitToTextSize()
-{
-    const double scale = extraTextScale();
-    if (scale <= 1.0)
-        return;
-    for (wxTextCtrl* entry : {m_userText, m_passText})
-    {
-        const wxSize best = entry->GetBestSize();
-        entry->SetMinSize(wxSize(wxRound(best.x * scale), std::max(best.y, nativeEntryHeight(*entry))));
-    }
-    m_logText->SetMinSize(wxSize(-1, wxRound(m_logText->GetMinSize().y * scale)));
-    m_communicatePanel->Layout();
-}
-
 void frontend::startConnection()
 {
-    const wxString host = wxGetTextFromUser(wxGetTranslation("Adresse des brenvad-Servers:"),
-                                            wxGetTranslation("Connect ..."), wxGetTranslation("127.0.0.1"), NULL,
-                                            -1, -1, true);
-    const wxString port = wxGetTextFromUser(wxGetTranslation("Port des brenvad-Servers:"),
-                                            wxGetTranslation("Connect ..."), wxGetTranslation("9333"), NULL, -1, -1,
-                                            true);
-
     // An address that cannot be set, or a connect that fails at once, brings
     // no lost notification; report it the same way so that it is never silent.
-    const bool addressSet = !host.empty() && !port.empty() && m_address.Hostname(host) && m_address.Service(port);
-    if (!addressSet)
+    if (!askForServerAddress(m_address))
     {
-        reportConnectionLostLater();
+        m_connection.reportLostLater();
         return;
     }
     if (!m_socket->Connect(m_address, false) && m_socket->LastError() != wxSOCKET_WOULDBLOCK)
     {
-        reportConnectionLostLater();
+        m_connection.reportLostLater();
         return;
     }
     // The system would go on resending an unanswered request for minutes.
@@ -95,10 +56,10 @@ void frontend::startConnection()
 
 void frontend::OnConnectTimeout(wxTimerEvent&)
 {
-    if (m_connected)
+    if (m_connection.connected())
         return;
     m_socket->Close();
-    reportConnectionLostLater();
+    m_connection.reportLostLater();
 }
 
 void frontend::OnSocketEvent(wxSocketEvent& event)
@@ -142,8 +103,7 @@ void frontend::OnSocketInput(wxSocketEvent&)
 
 void frontend::OnSocketConnection(wxSocketEvent&)
 {
-    // A connection that came after the attempt was given up stays closed.
-    if (m_lostReported)
+    if (!m_connection.admit())
         return;
     m_connectTimeout.Stop();
     enableDeadServerDetection(*m_socket);
@@ -153,7 +113,6 @@ void frontend::OnSocketConnection(wxSocketEvent&)
         limitSendBuffer(*m_socket, kUncountedSendBuffer);
         m_backlog.limitWrites(kUncountedSendBuffer);
     }
-    m_connected = true;
 }
 
 void frontend::OnOutputRetryTimer(wxTimerEvent&)
@@ -175,38 +134,11 @@ void frontend::OnSocketLost(wxSocketEvent&)
     m_connectTimeout.Stop();
     m_outputRetry.Stop();
     const LostCommands lost = m_backlog.drop();
-    if (m_connected && lost.bytes > 0)
+    if (m_connection.end() && lost.bytes > 0)
         m_views.gather(Page::Log, buildLostCommandsNote(lost.bytes, lost.exact));
-    m_connected = false;
     m_views.showGathered();
     drawAttentionToAlarms();
-    reportConnectionLostLater();
-}
-
-void frontend::reportConnectionLostLater()
-{
-    if (m_lostReported)
-        return;
-    m_lostReported = true;
-    // The box runs a modal loop in which the window may be closed; running it
-    // from the application, not from this window's own event queue, keeps the
-    // window's destruction from pulling the ground from under the handler.
-    wxWeakRef<frontend> self(this);
-    wxTheApp->CallAfter([self] {
-        if (self)
-            self->reportConnectionLost();
-    });
-}
-
-void frontend::reportConnectionLost()
-{
-    wxWeakRef<frontend> self(this);
-    // Without wxDIALOG_NO_PARENT the toolkit would make this window the box's
-    // parent, and closing the window would delete the box while it is shown.
-    wxMessageBox("Verbindung konnte nicht hergestellt werden oder wurde beendet!", "Socket-Event",
-                 wxICON_INFORMATION | wxDIALOG_NO_PARENT, NULL);
-    if (self)
-        m_views.append(Page::Log, kConnectionLostNote);
+    m_connection.reportLostLater();
 }
 
 size_t frontend::readAvailable(std::vector<FramedLine>& lines)
@@ -239,7 +171,7 @@ void frontend::handleLine(const FramedLine& framed)
     const wxArrayString fields = splitFields(line);
     const LineKind kind = classifyLine(fields);
     if (kind != LineKind::Other)
-        m_alarmShown = true;
+        m_attention.noteAlarm();
     if (kind != LineKind::Other && framed.bytesCut > 0)
         m_views.gather(Page::Log, buildCutLineNote(fields[0], framed.bytesCut));
     switch (kind)
@@ -301,22 +233,16 @@ void frontend::appendAlarm(Page page, const AlarmLayout& layout, const wxArraySt
 
 void frontend::drawAttentionToAlarms()
 {
-    const bool alarmShown = m_alarmShown;
-    m_alarmShown = false;
-    // The operator usually works in another program: an alarm must show
-    // there too. Asked once until the window is next activated, which ends
-    // the request; the toolkit flashes the taskbar entry or sets the urgency
-    // hint, and never pushes the window in front of the operator's work.
-    if (!alarmShown || m_attentionRequested || IsActive())
-        return;
-    m_attentionRequested = true;
-    RequestUserAttention(wxUSER_ATTENTION_ERROR);
+    // The toolkit flashes the taskbar entry or sets the urgency hint, and
+    // never pushes the window in front of the operator's work.
+    if (m_attention.takeRequest(IsActive()))
+        RequestUserAttention(wxUSER_ATTENTION_ERROR);
 }
 
 void frontend::OnActivate(wxActivateEvent& event)
 {
     if (event.GetActive())
-        m_attentionRequested = false;
+        m_attention.windowActivated();
     event.Skip();
 }
 
@@ -352,7 +278,7 @@ void frontend::OnLogoffBtn(wxCommandEvent&)
 
 void frontend::sendCommand(const Command& command)
 {
-    if (m_connected)
+    if (m_connection.connected())
     {
         if (!m_backlog.queue(command.wire))
         {
@@ -367,7 +293,7 @@ void frontend::sendCommand(const Command& command)
 
 void frontend::flushOutput()
 {
-    if (m_connected && m_backlog.flush())
+    if (m_connection.connected() && m_backlog.flush())
     {
         if (!m_outputRetry.IsRunning())
             m_outputRetry.Start(kOutputRetryMs);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "alarm_attention.h"
 #include "client_commands.h"
 #include "command_backlog.h"
+#include "connection_life.h"
 #include "line_framer.h"
 #include "pelvaro_base.h"
 #include "server_lines.h"
@@ -27,7 +29,7 @@ public:
     ~frontend() override;
 
     // For tests that watch the connection or tune its socket.
-    bool isConnected() const { return m_connected; }
+    bool isConnected() const { return m_connection.connected(); }
     wxSocketBase& socket() { return *m_socket; }
     // For tests that fill the views past small limits.
     void limitViews(const ViewLimits& limits) { limitViews(limits, limits); }
@@ -65,13 +67,7 @@ private:
     void OnConnectTimeout(wxTimerEvent& event);
     void OnActivate(wxActivateEvent& event);
 
-    // Larger text than the default grows the fonts alone; the entries and
-    // the Log view's least height grow with it, as the frame does, so that
-    // the layout stays the same, scaled.
-    void fitToTextSize();
     void startConnection();
-    void reportConnectionLostLater();
-    void reportConnectionLost();
 
     size_t readAvailable(std::vector<FramedLine>& lines);
     void handleLines(const std::vector<FramedLine>& lines);
@@ -95,8 +91,6 @@ private:
     // would block, so bytes held back are retried on a timer.
     wxTimer m_outputRetry;
     wxTimer m_connectTimeout;
-    bool m_connected = false;
-    bool m_lostReported = false;
-    bool m_alarmShown = false;  // since attention was last considered
-    bool m_attentionRequested = false;
+    ConnectionLife m_connection;
+    AlarmAttention m_attention;
 };
