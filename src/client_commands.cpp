@@ -2,6 +2,7 @@
 
 #include "hex_codec.h"
 #include "native_line_end.h"
+#include "operator_notes.h"
 #include "server_lines.h"
 
 namespace
@@ -29,12 +30,6 @@ bool convertFieldToHex(const wxString& text, std::string& hex)
         return false;
     return convertStringToHex(bytes, hex);
 }
-
-wxString refusalFor(const char* fieldName)
-{
-    return wxString::FromUTF8("Pelvaro: Login nicht gesendet: ") + fieldName +
-           wxString::FromUTF8(" enthält ein Zeichen, das es in ISO-8859-1 nicht gibt.\n");
-}
 }  // namespace
 
 const char* const kMaskedPassword = "********";
@@ -51,12 +46,12 @@ bool buildLoginCommand(const wxString& user, const wxString& password, Command& 
     std::string passwordHex;
     if (!convertFieldToHex(user, userHex))
     {
-        refusal = refusalFor("Der Benutzername");
+        refusal = buildRefusedUserNameNote();
         return false;
     }
     if (!convertFieldToHex(password, passwordHex))
     {
-        refusal = refusalFor("Das Passwort");
+        refusal = buildRefusedPasswordNote();
         return false;
     }
     const std::string head = "220:" + userHex + ":";

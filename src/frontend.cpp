@@ -1,48 +1,20 @@
 #include "frontend.h"
 
-#include "screen_reader_name.h"
+#include "operator_notes.h"
+#include "scaled_layout.h"
 #include "server_lines.h"
+#include "server_prompt.h"
 #include "socket_tuning.h"
-#include "text_scale.h"
-
-#include <wx/app.h>
-#include <wx/dialog.h>
-#include <wx/msgdlg.h>
-#include <wx/textdlg.h>
-#include <wx/translation.h>
-#include <wx/weakref.h>
-
-#include <algorithm>
-
-namespace
-{
-// 408 x 300 at 100 % and the default text size, the same layout scaled at
-// any other: a fixed size in physical pixels would cut the controls off.
-wxSize initialFrameSize()
-{
-    return wxWindow::FromDIP(wxSize(408, 300), NULL) * extraTextScale();
-}
-
-void addBlock(BlockText& view, const wxString& text)
-{
-    view.add(makeDisplayable(text));
-}
-}  // namespace
 
 frontend::frontend()
     : Pelvaro(NULL, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, initialFrameSize(),
               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
       m_socket(new wxSocketClient(wxSOCKET_NOWAIT)),
       m_outputRetry(this, kOutputRetryTimer),
-      m_connectTimeout(this, kConnectTimeoutTimer)
+      m_connectTimeout(this, kConnectTimeoutTimer),
+      m_connection(*this, [this] { m_views.append(Page::Log, kConnectionLostNote); })
 {
-    for (wxTextCtrl* view : {m_logText, m_zveiText, m_fmsText, m_pocsagText})
-        liftNativeTextLimit(*view);
-    fitToTextSize();
-    nameForScreenReaders(*m_logText, "Log");
-    nameForScreenReaders(*m_zveiText, "ZVEI");
-    nameForScreenReaders(*m_fmsText, "FMS");
-    nameForScreenReaders(*m_pocsagText, "POCSAG");
+    fitToTextSize(*m_userText, *m_passText, *m_logText, *m_communicatePanel);
     m_socket->SetEventHandler(*this, 0);
     m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
     m_socket->Notify(true);
@@ -64,40 +36,18 @@ frontend::~frontend()
     m_socket->Destroy();
 }
 
-void frontend::fitToTextSize()
-{
-    const double scale = extraTextScale();
-    if (scale <= 1.0)
-        return;
-    for (wxTextCtrl* entry : {m_userText, m_passText})
-    {
-        const wxSize best = entry->GetBestSize();
-        entry->SetMinSize(wxSize(wxRound(best.x * scale), std::max(best.y, nativeEntryHeight(*entry))));
-    }
-    m_logText->SetMinSize(wxSize(-1, wxRound(m_logText->GetMinSize().y * scale)));
-    m_communicatePanel->Layout();
-}
-
 void frontend::startConnection()
 {
-    const wxString host = wxGetTextFromUser(wxGetTranslation("Adresse des brenvad-Servers:"),
-                                            wxGetTranslation("Connect ..."), wxGetTranslation("127.0.0.1"), NULL,
-                                            -1, -1, true);
-    const wxString port = wxGetTextFromUser(wxGetTranslation("Port des brenvad-Servers:"),
-                                            wxGetTranslation("Connect ..."), wxGetTranslation("9333"), NULL, -1, -1,
-                                            true);
-
     // An address that cannot be set, or a connect that fails at once, brings
     // no lost notification; report it the same way so that it is never silent.
-    const bool addressSet = !host.empty() && !port.empty() && m_address.Hostname(host) && m_address.Service(port);
-    if (!addressSet)
+    if (!askForServerAddress(m_address))
     {
-        reportConnectionLostLater();
+        m_connection.reportLostLater();
         return;
     }
     if (!m_socket->Connect(m_address, false) && m_socket->LastError() != wxSOCKET_WOULDBLOCK)
     {
-        reportConnectionLostLater();
+        m_connection.reportLostLater();
         return;
     }
     // The system would go on resending an unanswered request for minutes.
@@ -106,10 +56,10 @@ void frontend::startConnection()
 
 void frontend::OnConnectTimeout(wxTimerEvent&)
 {
-    if (m_connected)
+    if (m_connection.connected())
         return;
     m_socket->Close();
-    reportConnectionLostLater();
+    m_connection.reportLostLater();
 }
 
 void frontend::OnSocketEvent(wxSocketEvent& event)
@@ -134,11 +84,11 @@ void frontend::OnSocketEvent(wxSocketEvent& event)
     }
     catch (const std::exception& error)
     {
-        appendTo(m_logText, wxString("Pelvaro: interner Fehler: ") + error.what() + "\n");
+        m_views.append(Page::Log, buildInternalErrorNote(error.what()));
     }
     catch (...)
     {
-        appendTo(m_logText, "Pelvaro: interner Fehler\n");
+        m_views.append(Page::Log, kUnnamedInternalErrorNote);
     }
 }
 
@@ -147,14 +97,13 @@ void frontend::OnSocketInput(wxSocketEvent&)
     std::vector<FramedLine> lines;
     readAvailable(lines);
     handleLines(lines);
-    showViewText();
+    m_views.showGathered();
     drawAttentionToAlarms();
 }
 
 void frontend::OnSocketConnection(wxSocketEvent&)
 {
-    // A connection that came after the attempt was given up stays closed.
-    if (m_lostReported)
+    if (!m_connection.admit())
         return;
     m_connectTimeout.Stop();
     enableDeadServerDetection(*m_socket);
@@ -162,9 +111,8 @@ void frontend::OnSocketConnection(wxSocketEvent&)
     if (!countUnacknowledgedBytes(*m_socket, unacknowledged))
     {
         limitSendBuffer(*m_socket, kUncountedSendBuffer);
-        m_largestWrite = kUncountedSendBuffer;
+        m_backlog.limitWrites(kUncountedSendBuffer);
     }
-    m_connected = true;
 }
 
 void frontend::OnOutputRetryTimer(wxTimerEvent&)
@@ -185,49 +133,12 @@ void frontend::OnSocketLost(wxSocketEvent&)
 
     m_connectTimeout.Stop();
     m_outputRetry.Stop();
-    if (m_connected)
-        addBlock(m_viewText.log, lostCommandsNote());
-    m_connected = false;
-    m_unsentCommandBytes.clear();
-    showViewText();
+    const LostCommands lost = m_backlog.drop();
+    if (m_connection.end() && lost.bytes > 0)
+        m_views.gather(Page::Log, buildLostCommandsNote(lost.bytes, lost.exact));
+    m_views.showGathered();
     drawAttentionToAlarms();
-    reportConnectionLostLater();
-}
-
-wxString frontend::lostCommandsNote() const
-{
-    const size_t lost = m_unsentCommandBytes.size() + m_unacknowledgedBytes;
-    if (lost == 0)
-        return wxString();
-    // Where the system cannot say what it still held, the count is a floor.
-    return wxString::Format("Pelvaro: %s%zu Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n",
-                            m_unacknowledgedKnown ? "" : "mindestens ", lost);
-}
-
-void frontend::reportConnectionLostLater()
-{
-    if (m_lostReported)
-        return;
-    m_lostReported = true;
-    // The box runs a modal loop in which the window may be closed; running it
-    // from the application, not from this window's own event queue, keeps the
-    // window's destruction from pulling the ground from under the handler.
-    wxWeakRef<frontend> self(this);
-    wxTheApp->CallAfter([self] {
-        if (self)
-            self->reportConnectionLost();
-    });
-}
-
-void frontend::reportConnectionLost()
-{
-    wxWeakRef<frontend> self(this);
-    // Without wxDIALOG_NO_PARENT the toolkit would make this window the box's
-    // parent, and closing the window would delete the box while it is shown.
-    wxMessageBox("Verbindung konnte nicht hergestellt werden oder wurde beendet!", "Socket-Event",
-                 wxICON_INFORMATION | wxDIALOG_NO_PARENT, NULL);
-    if (self)
-        appendTo(m_logText, kConnectionLostNote);
+    m_connection.reportLostLater();
 }
 
 size_t frontend::readAvailable(std::vector<FramedLine>& lines)
@@ -249,8 +160,7 @@ void frontend::handleLines(const std::vector<FramedLine>& lines)
         }
         catch (const std::exception& error)
         {
-            addBlock(m_viewText.log, wxString("Pelvaro: Zeile nicht verarbeitet (") + error.what() +
-                                         "): " + convertBytesToText(line.bytes) + "\n");
+            m_views.gather(Page::Log, buildUnhandledLineNote(error.what(), convertBytesToText(line.bytes)));
         }
     }
 }
@@ -261,9 +171,9 @@ void frontend::handleLine(const FramedLine& framed)
     const wxArrayString fields = splitFields(line);
     const LineKind kind = classifyLine(fields);
     if (kind != LineKind::Other)
-        m_alarmShown = true;
+        m_attention.noteAlarm();
     if (kind != LineKind::Other && framed.bytesCut > 0)
-        addBlock(m_viewText.log, buildCutLineNote(fields[0], framed.bytesCut));
+        m_views.gather(Page::Log, buildCutLineNote(fields[0], framed.bytesCut));
     switch (kind)
     {
     case LineKind::Zvei:
@@ -288,149 +198,52 @@ void frontend::handleLine(const FramedLine& framed)
 void frontend::echoLine(const wxString& line, size_t bytesCut)
 {
     if (bytesCut == 0)
-        addBlock(m_viewText.log, line + "\n");
+        m_views.gather(Page::Log, line + "\n");
     else
-        m_viewText.log.add(makeDisplayable(line, bytesCut) + "\n");
+        m_views.gatherShown(Page::Log, makeDisplayable(line, bytesCut) + "\n");
 }
 
 void frontend::OnZVEI(const wxArrayString* fields)
 {
-    appendAlarm(m_viewText.zvei, kZveiLayout, fields);
+    appendAlarm(Page::Zvei, kZveiLayout, fields);
 }
 
 void frontend::OnFMS(const wxArrayString* fields)
 {
-    appendAlarm(m_viewText.fms, kFmsLayout, fields);
+    appendAlarm(Page::Fms, kFmsLayout, fields);
 }
 
 void frontend::OnPOCSAG(const wxArrayString* fields)
 {
-    appendAlarm(m_viewText.pocsag, kPocsagLayout, fields);
+    appendAlarm(Page::Pocsag, kPocsagLayout, fields);
 }
 
 void frontend::OnFailure(const wxArrayString* fields)
 {
-    addBlock(m_viewText.log, buildFailureBlock(*fields));
+    m_views.gather(Page::Log, buildFailureBlock(*fields));
 }
 
-void frontend::appendAlarm(BlockText& view, const AlarmLayout& layout, const wxArrayString* fields)
+void frontend::appendAlarm(Page page, const AlarmLayout& layout, const wxArrayString* fields)
 {
     const AlarmBlock block = buildAlarmBlock(layout, *fields);
-    addBlock(view, block.text);
+    m_views.gather(page, block.text);
     if (!block.textDecoded)
-        addBlock(m_viewText.log, buildUndecodableNote(*fields));
-}
-
-void frontend::showViewText()
-{
-    const std::pair<BlockText*, wxTextCtrl*> views[] = {
-        {&m_viewText.zvei, m_zveiText},
-        {&m_viewText.fms, m_fmsText},
-        {&m_viewText.pocsag, m_pocsagText},
-        {&m_viewText.log, m_logText},
-    };
-    for (const auto& [text, view] : views)
-    {
-        if (text->empty())
-            continue;
-        appendBlocks(view, *text);
-        text->clear();
-    }
+        m_views.gather(Page::Log, buildUndecodableNote(*fields));
 }
 
 void frontend::drawAttentionToAlarms()
 {
-    const bool alarmShown = m_alarmShown;
-    m_alarmShown = false;
-    // The operator usually works in another program: an alarm must show
-    // there too. Asked once until the window is next activated, which ends
-    // the request; the toolkit flashes the taskbar entry or sets the urgency
-    // hint, and never pushes the window in front of the operator's work.
-    if (!alarmShown || m_attentionRequested || IsActive())
-        return;
-    m_attentionRequested = true;
-    RequestUserAttention(wxUSER_ATTENTION_ERROR);
+    // The toolkit flashes the taskbar entry or sets the urgency hint, and
+    // never pushes the window in front of the operator's work.
+    if (m_attention.takeRequest(IsActive()))
+        RequestUserAttention(wxUSER_ATTENTION_ERROR);
 }
 
 void frontend::OnActivate(wxActivateEvent& event)
 {
     if (event.GetActive())
-        m_attentionRequested = false;
+        m_attention.windowActivated();
     event.Skip();
-}
-
-void frontend::appendTo(wxTextCtrl* view, const wxString& text)
-{
-    BlockText block;
-    addBlock(block, text);
-    appendBlocks(view, block);
-}
-
-void frontend::appendBlocks(wxTextCtrl* view, const BlockText& shown)
-{
-    BoundedView& bounded = boundedOf(view);
-    bounded.append(shown);
-    noteEndedTrim(bounded);
-}
-
-// One slice a turn, so that no turn of the event loop waits long for a trim.
-bool frontend::cutTrimSlice()
-{
-    BoundedView* const views[] = {&m_zveiBounded, &m_fmsBounded, &m_pocsagBounded, &m_logBounded};
-    for (size_t tried = 0; tried < std::size(views); ++tried)
-    {
-        BoundedView& view = *views[m_nextTrimmed];
-        m_nextTrimmed = (m_nextTrimmed + 1) % std::size(views);
-        if (!view.cutSlice())
-            continue;
-        noteEndedTrim(view);
-        break;
-    }
-    return trimmingViews();
-}
-
-void frontend::noteEndedTrim(BoundedView& view)
-{
-    const size_t removed = view.takeEndedTrimLines();
-    if (removed == 0)
-        return;
-    const wxString note = buildTrimmedNote(pageOf(&view.control()), removed);
-    appendTo(m_logText, m_logBounded.endsWithLineEnd() ? note : "\n" + note);
-}
-
-bool frontend::trimmingViews() const
-{
-    return m_zveiBounded.trimming() || m_fmsBounded.trimming() || m_pocsagBounded.trimming() ||
-           m_logBounded.trimming();
-}
-
-void frontend::limitViews(const ViewLimits& alarmLimits, const ViewLimits& logLimits)
-{
-    for (BoundedView* view : {&m_zveiBounded, &m_fmsBounded, &m_pocsagBounded})
-        view->setLimits(alarmLimits);
-    m_logBounded.setLimits(logLimits);
-}
-
-BoundedView& frontend::boundedOf(const wxTextCtrl* view)
-{
-    if (view == m_zveiText)
-        return m_zveiBounded;
-    if (view == m_fmsText)
-        return m_fmsBounded;
-    if (view == m_pocsagText)
-        return m_pocsagBounded;
-    return m_logBounded;
-}
-
-wxString frontend::pageOf(const wxTextCtrl* view) const
-{
-    if (view == m_zveiText)
-        return "ZVEI";
-    if (view == m_fmsText)
-        return "FMS";
-    if (view == m_pocsagText)
-        return "POCSAG";
-    return "Communicate";
 }
 
 void frontend::OnLoginBtn(wxCommandEvent&)
@@ -440,7 +253,7 @@ void frontend::OnLoginBtn(wxCommandEvent&)
     if (buildLoginCommand(m_userText->GetValue(), m_passText->GetValue(), command, refusal))
         sendCommand(command);
     else
-        appendTo(m_logText, refusal);
+        m_views.append(Page::Log, refusal);
 }
 
 void frontend::OnInquiryBtn(wxCommandEvent&)
@@ -465,44 +278,26 @@ void frontend::OnLogoffBtn(wxCommandEvent&)
 
 void frontend::sendCommand(const Command& command)
 {
-    if (m_connected)
+    if (m_connection.connected())
     {
-        if (!m_unsentCommandBytes.empty() && m_unsentCommandBytes.size() + command.wire.size() > kMaxUnsentCommandBytes)
+        if (!m_backlog.queue(command.wire))
         {
-            appendTo(m_logText, "Pelvaro: Befehl nicht gesendet, der Server nimmt keine Daten an: " +
-                                  command.echo);
+            m_views.append(Page::Log, buildRefusedCommandNote(command.echo));
             return;
         }
-        m_unsentCommandBytes += command.wire;
         flushOutput();
     }
     if (m_showClientCheck->GetValue())
-        appendTo(m_logText, command.echo);
+        m_views.append(Page::Log, command.echo);
 }
 
 void frontend::flushOutput()
 {
-    while (m_connected && !m_unsentCommandBytes.empty())
+    if (m_connection.connected() && m_backlog.flush())
     {
-        const size_t room = roomForSending(*m_socket, m_largestWrite);
-        if (room == 0)
-            break;
-        m_socket->Write(m_unsentCommandBytes.data(), std::min(m_unsentCommandBytes.size(), room));
-        const size_t written = m_socket->LastWriteCount();
-        if (written == 0)
-            break;
-        m_unsentCommandBytes.erase(0, written);
+        if (!m_outputRetry.IsRunning())
+            m_outputRetry.Start(kOutputRetryMs);
+        return;
     }
-    // Once the socket is being closed the system can no longer say; the last
-    // answer stands.
-    size_t unacknowledged = 0;
-    if (m_connected && countUnacknowledgedBytes(*m_socket, unacknowledged))
-    {
-        m_unacknowledgedBytes = unacknowledged;
-        m_unacknowledgedKnown = true;
-    }
-    if (m_unsentCommandBytes.empty() && m_unacknowledgedBytes == 0)
-        m_outputRetry.Stop();
-    else if (!m_outputRetry.IsRunning())
-        m_outputRetry.Start(kOutputRetryMs);
+    m_outputRetry.Stop();
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "alarm_attention.h"
 #include "client_commands.h"
+#include "command_backlog.h"
+#include "connection_life.h"
 #include "line_framer.h"
 #include "pelvaro_base.h"
 #include "server_lines.h"
-#include "view_trimming.h"
+#include "socket_command_link.h"
+#include "view_table.h"
 
 #include <wx/socket.h>
 #include <wx/timer.h>
 
-#include <limits>
-#include <string>
 #include <vector>
 
 // The main window: connects to the brenvad server, shows what it sends and
@@ -27,19 +29,18 @@ public:
     ~frontend() override;
 
     // For tests that watch the connection or tune its socket.
-    bool isConnected() const { return m_connected; }
+    bool isConnected() const { return m_connection.connected(); }
     wxSocketBase& socket() { return *m_socket; }
     // For tests that fill the views past small limits.
     void limitViews(const ViewLimits& limits) { limitViews(limits, limits); }
-    void limitViews(const ViewLimits& alarmLimits, const ViewLimits& logLimits);
+    void limitViews(const ViewLimits& alarmLimits, const ViewLimits& logLimits)
+    {
+        m_views.limit(alarmLimits, logLimits);
+    }
     // For tests that wait until the views have been cut to their kept size.
-    bool trimmingViews() const;
-
-    // Commands that the server does not take are held back up to this size,
-    // room for a few of the longest logins (two fields of up to 65,535
-    // characters each); past it a new command is refused rather than queued
-    // without end.
-    static constexpr size_t kMaxUnsentCommandBytes = 512 * 1024;
+    bool trimmingViews() const { return m_views.trimming(); }
+    // For tests that fill the command backlog.
+    static constexpr size_t kMaxUnsentCommandBytes = CommandBacklog::kMaxUnsentBytes;
 
 protected:
     void OnLoginBtn(wxCommandEvent& event) override;
@@ -54,16 +55,6 @@ protected:
     void OnFailure(const wxArrayString* fields);
 
 private:
-    // Text gathered for each view while one notification is handled, so that
-    // a burst costs one append per view rather than one per line.
-    struct ViewTextToAppend
-    {
-        BlockText log;
-        BlockText zvei;
-        BlockText fms;
-        BlockText pocsag;
-    };
-
     static constexpr size_t kReadChunk = 64 * 1024;
     static constexpr int kOutputRetryMs = 10;
     enum TimerId { kOutputRetryTimer = 1, kConnectTimeoutTimer };
@@ -76,62 +67,30 @@ private:
     void OnConnectTimeout(wxTimerEvent& event);
     void OnActivate(wxActivateEvent& event);
 
-    // Larger text than the default grows the fonts alone; the entries and
-    // the Log view's least height grow with it, as the frame does, so that
-    // the layout stays the same, scaled.
-    void fitToTextSize();
     void startConnection();
-    void reportConnectionLostLater();
-    void reportConnectionLost();
-    wxString lostCommandsNote() const;
 
     size_t readAvailable(std::vector<FramedLine>& lines);
     void handleLines(const std::vector<FramedLine>& lines);
     void handleLine(const FramedLine& framed);
     void echoLine(const wxString& line, size_t bytesCut);
-    void appendAlarm(BlockText& view, const AlarmLayout& layout, const wxArrayString* fields);
-    void showViewText();
+    void appendAlarm(Page page, const AlarmLayout& layout, const wxArrayString* fields);
     // Asks for the operator's attention if an alarm or a failure report was
     // shown while another window is active.
     void drawAttentionToAlarms();
-    // Every append goes through here, so that no text can stall a view.
-    void appendTo(wxTextCtrl* view, const wxString& text);
-    void appendBlocks(wxTextCtrl* view, const BlockText& shown);
-    bool cutTrimSlice();
-    void noteEndedTrim(BoundedView& view);
-    BoundedView& boundedOf(const wxTextCtrl* view);
-    wxString pageOf(const wxTextCtrl* view) const;
 
     void sendCommand(const Command& command);
     void flushOutput();
 
     wxSocketClient* m_socket;
     wxIPV4address m_address;
+    SocketCommandLink m_link{*m_socket};
+    CommandBacklog m_backlog{m_link};
     LineFramer m_framer;
-    ViewTextToAppend m_viewText;
-    BoundedView m_logBounded{*m_logText, kLogViewLimits};
-    BoundedView m_zveiBounded{*m_zveiText, kAlarmViewLimits};
-    BoundedView m_fmsBounded{*m_fmsText, kAlarmViewLimits};
-    BoundedView m_pocsagBounded{*m_pocsagText, kAlarmViewLimits};
-    size_t m_nextTrimmed = 0;  // where the next idle turn looks for a trim first, so that all views get their turn
-    IdleWork m_trimInIdle{*this, [this] { return cutTrimSlice(); }};
-    std::string m_unsentCommandBytes;  // command bytes the socket has not taken yet
-    // What the system held unacknowledged when last asked. The toolkit closes
-    // the socket before it tells of a lost connection, so this is asked after
-    // every write and then every retry tick until it is zero: it can be a
-    // tick old, never less than what was lost.
-    size_t m_unacknowledgedBytes = 0;
-    bool m_unacknowledgedKnown = false;
-    // Where the system cannot count what it holds, it is handed little at a
-    // time (some systems take a whole write however large), so that what a
-    // dead connection takes along is mostly still counted here.
-    size_t m_largestWrite = std::numeric_limits<size_t>::max();
+    ViewTable m_views{*this, *m_zveiText, *m_fmsText, *m_pocsagText, *m_logText};
     // The toolkit's output notification does not reliably follow a write that
     // would block, so bytes held back are retried on a timer.
     wxTimer m_outputRetry;
     wxTimer m_connectTimeout;
-    bool m_connected = false;
-    bool m_lostReported = false;
-    bool m_alarmShown = false;  // since attention was last considered
-    bool m_attentionRequested = false;
+    ConnectionLife m_connection;
+    AlarmAttention m_attention;
 };

@@ -1,6 +1,7 @@
 #include "server_lines.h"
 
 #include "hex_codec.h"
+#include "operator_notes.h"
 
 #include <algorithm>
 
@@ -30,8 +31,6 @@ std::string upToFirstZero(const std::string& bytes)
 const AlarmLayout kZveiLayout = {kZveiLeads, std::size(kZveiLeads), 5};
 const AlarmLayout kFmsLayout = {kFmsLeads, std::size(kFmsLeads), 8};
 const AlarmLayout kPocsagLayout = {kPocsagLeads, std::size(kPocsagLeads), 5};
-
-const char* const kConnectionLostNote = "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n";
 
 wxString convertBytesToText(const std::string& bytes)
 {
@@ -72,14 +71,6 @@ bool fitsAView(const wxString& text)
 }
 }  // namespace
 
-namespace
-{
-wxString leftOutNote(size_t count)
-{
-    return wxString::Format(" ... (%zu Zeichen nicht angezeigt)", count);
-}
-}  // namespace
-
 wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
 {
     if (leftOutAtEnd == 0 && fitsAView(text))
@@ -98,7 +89,7 @@ wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
         if (ch == '\n' || ch == '\r')
         {
             if (leftOut > 0)
-                shown << leftOutNote(leftOut);
+                shown << buildLeftOutNote(leftOut);
             shown << '\n';
             run = 0;
             leftOut = 0;
@@ -116,7 +107,7 @@ wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
     }
     leftOut += leftOutAtEnd;
     if (leftOut > 0)
-        shown << leftOutNote(leftOut);
+        shown << buildLeftOutNote(leftOut);
     return shown;
 }
 
@@ -200,15 +191,4 @@ wxString buildFailureBlock(const wxArrayString& fields)
         block << field << ", ";
     block << "\n\n";
     return block;
-}
-
-wxString buildCutLineNote(const wxString& code, size_t bytesCut)
-{
-    return wxString::Format("Pelvaro: Zeile mit dem Code %s zu lang, die letzten %zu Zeichen nicht verarbeitet.\n",
-                            code, bytesCut);
-}
-
-wxString buildUndecodableNote(const wxArrayString& fields)
-{
-    return "Pelvaro: Alarmtext nicht dekodierbar: " + wxJoin(fields, ':', 0) + "\n";
 }

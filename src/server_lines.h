@@ -59,11 +59,3 @@ struct AlarmBlock
 AlarmBlock buildAlarmBlock(const AlarmLayout& layout, const wxArrayString& fields);
 
 wxString buildFailureBlock(const wxArrayString& fields);
-
-// The Log view line that names an alarm whose text could not be decoded.
-wxString buildUndecodableNote(const wxArrayString& fields);
-
-// The Log view line for an alarm or failure line that was cut at the length limit.
-wxString buildCutLineNote(const wxString& code, size_t bytesCut);
-
-extern const char* const kConnectionLostNote;

@@ -200,10 +200,3 @@ void IdleWork::onIdle(wxIdleEvent& event)
     if (m_work())
         event.RequestMore();
 }
-
-wxString buildTrimmedNote(const wxString& page, size_t lines)
-{
-    return wxString::FromUTF8("Pelvaro: ") + wxString::Format("%zu", lines) +
-           wxString::FromUTF8(" ältere Zeilen der Seite ") + page +
-           wxString::FromUTF8(" entfernt, damit der Speicher reicht.\n");
-}

@@ -146,7 +146,6 @@ public:
     bool trimming() const { return m_trim.underWay(); }
     size_t takeEndedTrimLines() { return m_trim.takeEndedTrimLines(); }
     bool endsWithLineEnd() const { return m_fill.endsWithLineEnd; }
-    const wxTextCtrl& control() const { return m_view; }
 
 private:
     void cutOneSlice();
@@ -175,6 +174,3 @@ private:
     wxWindow& m_window;
     std::function<bool()> m_work;
 };
-
-// The Log view line that says how many older lines of `page` were removed.
-wxString buildTrimmedNote(const wxString& page, size_t lines);

@@ -1,4 +1,5 @@
 #include "server_lines.h"
+#include "operator_notes.h"
 #include "wx_printers.h"
 
 #include <gtest/gtest.h>

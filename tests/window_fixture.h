@@ -7,6 +7,7 @@
 #include "wx_printers.h"
 
 #include "native_line_end.h"
+#include "operator_notes.h"
 #include "server_lines.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // are built without reading outside the fields, and what goes to a view holds
 // no NUL, no CR and no overlong paragraph.
 
+#include "operator_notes.h"
 #include "server_lines.h"
 #include "tokenizer_fields.h"
 

@@ -1,0 +1,67 @@
+#include "operator_notes.h"
+
+const char* const kConnectionLostNote = "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n";
+const char* const kUnnamedInternalErrorNote = "Pelvaro: interner Fehler\n";
+
+wxString buildLeftOutNote(size_t count)
+{
+    return wxString::Format(" ... (%zu Zeichen nicht angezeigt)", count);
+}
+
+wxString buildCutLineNote(const wxString& code, size_t bytesCut)
+{
+    return wxString::Format("Pelvaro: Zeile mit dem Code %s zu lang, die letzten %zu Zeichen nicht verarbeitet.\n",
+                            code, bytesCut);
+}
+
+wxString buildUndecodableNote(const wxArrayString& fields)
+{
+    return "Pelvaro: Alarmtext nicht dekodierbar: " + wxJoin(fields, ':', 0) + "\n";
+}
+
+wxString buildUnhandledLineNote(const char* why, const wxString& line)
+{
+    return wxString("Pelvaro: Zeile nicht verarbeitet (") + why + "): " + line + "\n";
+}
+
+wxString buildInternalErrorNote(const char* why)
+{
+    return wxString("Pelvaro: interner Fehler: ") + why + "\n";
+}
+
+namespace
+{
+wxString refusedLoginNote(const char* fieldName)
+{
+    return wxString::FromUTF8("Pelvaro: Login nicht gesendet: ") + fieldName +
+           wxString::FromUTF8(" enthält ein Zeichen, das es in ISO-8859-1 nicht gibt.\n");
+}
+}  // namespace
+
+wxString buildRefusedUserNameNote()
+{
+    return refusedLoginNote("Der Benutzername");
+}
+
+wxString buildRefusedPasswordNote()
+{
+    return refusedLoginNote("Das Passwort");
+}
+
+wxString buildRefusedCommandNote(const wxString& echo)
+{
+    return "Pelvaro: Befehl nicht gesendet, der Server nimmt keine Daten an: " + echo;
+}
+
+wxString buildLostCommandsNote(size_t bytes, bool exact)
+{
+    return wxString::Format("Pelvaro: %s%zu Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n",
+                            exact ? "" : "mindestens ", bytes);
+}
+
+wxString buildTrimmedNote(const wxString& page, size_t lines)
+{
+    return wxString::FromUTF8("Pelvaro: ") + wxString::Format("%zu", lines) +
+           wxString::FromUTF8(" ältere Zeilen der Seite ") + page +
+           wxString::FromUTF8(" entfernt, damit der Speicher reicht.\n");
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/textctrl.h>
+#include <wx/window.h>
+
+// 408 x 300 at 100 % and the default text size, the same layout scaled at
+// any other: a fixed size in physical pixels would cut the controls off.
+wxSize initialFrameSize();
+
+// Larger text than the default grows the fonts alone; the login entries and
+// the Log view's least height grow with it, as the frame does, so that the
+// layout of `panel` stays the same, scaled.
+void fitToTextSize(wxTextCtrl& user, wxTextCtrl& password, wxTextCtrl& log, wxWindow& panel);

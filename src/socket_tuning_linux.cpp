@@ -1,0 +1,78 @@
+#include "socket_tuning.h"
+
+// The kernel's own tcp_info: the C library's lacks the peer's window.
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+namespace
+{
+// The connection states of the kernel's tcp_info, which no header outside
+// the kernel names together with that struct.
+constexpr unsigned kTcpEstablished = 1;
+constexpr unsigned kTcpCloseWait = 8;
+
+struct SendState
+{
+    std::size_t queued = 0;      // held by the system: unacknowledged or not sent yet
+    std::size_t peerWindow = 0;  // what the server last said it has room for
+};
+
+void setIntOption(wxSocketBase& socket, int level, int name, int value)
+{
+    socket.SetOption(level, name, &value, sizeof value);
+}
+
+// A reset or a timeout empties the queue as it ends the connection, so the
+// state is only worth anything if the connection still stood after it was
+// taken.
+bool sendStateOf(wxSocketBase& socket, SendState& state)
+{
+    int queued = 0;
+    if (::ioctl(socket.GetSocket(), SIOCOUTQ, &queued) != 0 || queued < 0)
+        return false;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(socket.GetSocket(), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return false;
+    if (info.tcpi_state != kTcpEstablished && info.tcpi_state != kTcpCloseWait)
+        return false;
+    state.queued = static_cast<std::size_t>(queued);
+    state.peerWindow = info.tcpi_snd_wnd;
+    return true;
+}
+}  // namespace
+
+void enableDeadServerDetection(wxSocketBase& socket)
+{
+    setIntOption(socket, SOL_SOCKET, SO_KEEPALIVE, 1);
+    setIntOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, kKeepaliveIdleSeconds);
+    setIntOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, kKeepaliveIntervalSeconds);
+    setIntOption(socket, IPPROTO_TCP, TCP_KEEPCNT, kKeepaliveProbes);
+    setIntOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, kUnacknowledgedLimitMs);
+}
+
+void limitSendBuffer(wxSocketBase& socket, std::size_t bytes)
+{
+    setIntOption(socket, SOL_SOCKET, SO_SNDBUF, static_cast<int>(bytes));
+}
+
+bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes)
+{
+    SendState state;
+    bytes = 0;
+    if (!sendStateOf(socket, state))
+        return false;
+    bytes = state.queued;
+    return true;
+}
+
+std::size_t roomForSending(wxSocketBase& socket, std::size_t unknown)
+{
+    SendState state;
+    if (!sendStateOf(socket, state))
+        return unknown;
+    return state.peerWindow > state.queued ? state.peerWindow - state.queued : 0;
+}

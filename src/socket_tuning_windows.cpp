@@ -1,0 +1,67 @@
+#include "socket_tuning.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <mstcpip.h>
+
+// MinGW's headers lack these; the values are those of the Windows SDK's
+// ws2ipdef.h. Windows versions that do not know an option refuse it.
+#ifndef TCP_KEEPIDLE
+#define TCP_KEEPIDLE 3
+#endif
+#ifndef TCP_MAXRT
+#define TCP_MAXRT 5
+#endif
+#ifndef TCP_KEEPCNT
+#define TCP_KEEPCNT 16
+#endif
+#ifndef TCP_KEEPINTVL
+#define TCP_KEEPINTVL 17
+#endif
+
+namespace
+{
+void setIntOption(wxSocketBase& socket, int level, int name, int value)
+{
+    socket.SetOption(level, name, &value, sizeof value);
+}
+}  // namespace
+
+// Every Windows takes keepalive timers through SIO_KEEPALIVE_VALS but sends
+// ten probes, so the interval there is set short enough for ten to fit; where
+// Windows takes the probe count and interval per socket (Windows 10 1703 and
+// 1709 on), they are then set as on Linux.
+void enableDeadServerDetection(wxSocketBase& socket)
+{
+    setIntOption(socket, SOL_SOCKET, SO_KEEPALIVE, 1);
+    const int kFixedProbes = 10;
+    tcp_keepalive timers{};
+    timers.onoff = 1;
+    timers.keepalivetime = kKeepaliveIdleSeconds * 1000;
+    timers.keepaliveinterval = kKeepaliveProbes * kKeepaliveIntervalSeconds * 1000 / kFixedProbes;
+    DWORD returned = 0;
+    WSAIoctl(socket.GetSocket(), SIO_KEEPALIVE_VALS, &timers, sizeof timers, NULL, 0, &returned, NULL, NULL);
+    setIntOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, kKeepaliveIdleSeconds);
+    setIntOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, kKeepaliveIntervalSeconds);
+    setIntOption(socket, IPPROTO_TCP, TCP_KEEPCNT, kKeepaliveProbes);
+    // Windows bounds retransmissions with TCP_MAXRT, in seconds, where Linux
+    // has TCP_USER_TIMEOUT in milliseconds.
+    setIntOption(socket, IPPROTO_TCP, TCP_MAXRT, kUnacknowledgedLimitMs / 1000);
+}
+
+void limitSendBuffer(wxSocketBase& socket, std::size_t bytes)
+{
+    setIntOption(socket, SOL_SOCKET, SO_SNDBUF, static_cast<int>(bytes));
+}
+
+// Windows cannot say what it holds for sending, nor what the server offers.
+bool countUnacknowledgedBytes(wxSocketBase&, std::size_t& bytes)
+{
+    bytes = 0;
+    return false;
+}
+
+std::size_t roomForSending(wxSocketBase&, std::size_t unknown)
+{
+    return unknown;
+}

@@ -1,0 +1,104 @@
+#include "view_table.h"
+
+#include "operator_notes.h"
+#include "screen_reader_name.h"
+#include "server_lines.h"
+
+namespace
+{
+BlockText blockOf(const wxString& text)
+{
+    BlockText block;
+    block.add(makeDisplayable(text));
+    return block;
+}
+}  // namespace
+
+ViewTable::ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxTextCtrl& pocsag, wxTextCtrl& log)
+    : m_views{{
+          {BoundedView(zvei, kAlarmViewLimits), {}, "ZVEI"},
+          {BoundedView(fms, kAlarmViewLimits), {}, "FMS"},
+          {BoundedView(pocsag, kAlarmViewLimits), {}, "POCSAG"},
+          {BoundedView(log, kLogViewLimits), {}, "Communicate"},
+      }},
+      m_trimInIdle(window, [this] { return cutTrimSlice(); })
+{
+    for (wxTextCtrl* view : {&log, &zvei, &fms, &pocsag})
+        liftNativeTextLimit(*view);
+    nameForScreenReaders(log, "Log");
+    nameForScreenReaders(zvei, "ZVEI");
+    nameForScreenReaders(fms, "FMS");
+    nameForScreenReaders(pocsag, "POCSAG");
+}
+
+void ViewTable::gather(Page page, const wxString& text)
+{
+    gatherShown(page, makeDisplayable(text));
+}
+
+void ViewTable::gatherShown(Page page, const wxString& shown)
+{
+    viewOf(page).gathered.add(shown);
+}
+
+void ViewTable::showGathered()
+{
+    for (View& view : m_views)
+    {
+        if (view.gathered.empty())
+            continue;
+        appendBlocks(view, view.gathered);
+        view.gathered.clear();
+    }
+}
+
+void ViewTable::append(Page page, const wxString& text)
+{
+    appendBlocks(viewOf(page), blockOf(text));
+}
+
+void ViewTable::limit(const ViewLimits& alarmLimits, const ViewLimits& logLimits)
+{
+    for (std::size_t page = 0; page < kPageCount; ++page)
+        m_views[page].bounded.setLimits(static_cast<Page>(page) == Page::Log ? logLimits : alarmLimits);
+}
+
+bool ViewTable::trimming() const
+{
+    for (const View& view : m_views)
+    {
+        if (view.bounded.trimming())
+            return true;
+    }
+    return false;
+}
+
+void ViewTable::appendBlocks(View& view, const BlockText& shown)
+{
+    view.bounded.append(shown);
+    noteEndedTrim(view);
+}
+
+// One slice a turn, so that no turn of the event loop waits long for a trim.
+bool ViewTable::cutTrimSlice()
+{
+    for (std::size_t tried = 0; tried < kPageCount; ++tried)
+    {
+        View& view = m_views[m_nextTrimmed];
+        m_nextTrimmed = (m_nextTrimmed + 1) % kPageCount;
+        if (!view.bounded.cutSlice())
+            continue;
+        noteEndedTrim(view);
+        break;
+    }
+    return trimming();
+}
+
+void ViewTable::noteEndedTrim(View& view)
+{
+    const std::size_t removed = view.bounded.takeEndedTrimLines();
+    if (removed == 0)
+        return;
+    const wxString note = buildTrimmedNote(view.pageName, removed);
+    append(Page::Log, viewOf(Page::Log).bounded.endsWithLineEnd() ? note : "\n" + note);
+}

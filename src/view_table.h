@@ -1,0 +1,57 @@
+#pragma once
+
+#include "view_trimming.h"
+
+#include <wx/string.h>
+#include <wx/textctrl.h>
+#include <wx/window.h>
+
+#include <array>
+#include <cstddef>
+
+// The notebook's text views, in the order in which gathered text is shown and
+// trims take their turns: the alarm pages first, so that their trim notes
+// reach the Log before its own text.
+enum class Page : std::size_t { Zvei, Fms, Pocsag, Log };
+constexpr std::size_t kPageCount = 4;
+
+// Every view with its limits, its fill and the text gathered for it. All text
+// for a view goes through here, so that none can stall it or outgrow its
+// limits; the views are trimmed in the window's idle time.
+class ViewTable
+{
+public:
+    ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxTextCtrl& pocsag, wxTextCtrl& log);
+
+    // Gathers `text`, made fit for a view, as one block for `page`: while one
+    // notification is handled, so that a burst costs one append per view
+    // rather than one per line.
+    void gather(Page page, const wxString& text);
+    // The same for text that is fit for a view already.
+    void gatherShown(Page page, const wxString& shown);
+    // Appends what was gathered.
+    void showGathered();
+    // Appends `text`, made fit for a view, to `page` at once.
+    void append(Page page, const wxString& text);
+
+    void limit(const ViewLimits& alarmLimits, const ViewLimits& logLimits);
+    // True while a view has not yet been cut to its kept size.
+    bool trimming() const;
+
+private:
+    struct View
+    {
+        BoundedView bounded;
+        BlockText gathered;
+        const char* pageName;  // as the Log's trim notes name the page
+    };
+
+    View& viewOf(Page page) { return m_views[static_cast<std::size_t>(page)]; }
+    void appendBlocks(View& view, const BlockText& shown);
+    bool cutTrimSlice();
+    void noteEndedTrim(View& view);
+
+    std::array<View, kPageCount> m_views;
+    std::size_t m_nextTrimmed = 0;  // where the next idle turn looks for a trim first, so that all views get their turn
+    IdleWork m_trimInIdle;
+};
