@@ -182,18 +182,12 @@ TEST_F(StalledServerTest, CommandsHeldBackWhenTheConnectionEndsAreReported)
 // which unacknowledged commands end a connection: sending an alarm a second,
 // or nothing at all. It is alive: the connection stays, every alarm arrives,
 // and the backlog goes out once it reads again.
-struct StallCase
+struct StallCase : NamedCase
 {
-    const char* name;
     std::chrono::seconds silence;  // before the first alarm
     int alarms;
     std::chrono::milliseconds gap;  // between the alarms
 };
-
-void PrintTo(const StallCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 const StallCase kStallCases[] = {
     {"AlarmEverySecond", std::chrono::seconds(0), 45, std::chrono::milliseconds(1000)},
@@ -243,4 +237,4 @@ TEST_P(StalledServerThatAnswersTest, StaysConnected)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StalledServerThatAnswersTest, testing::ValuesIn(kStallCases),
-                         [](const testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+                         caseName<StallCase>);

@@ -98,18 +98,12 @@ namespace
 // Where the prompts point when no connection can come about.
 enum class Target { Given, RefusedPort };
 
-struct FailedConnectionCase
+struct FailedConnectionCase : NamedCase
 {
-    std::string name;
     wxString host;  // an empty answer cancels the prompt
     wxString port;
     Target target;
 };
-
-void PrintTo(const FailedConnectionCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 // A label longer than the 63 characters a DNS name allows: the resolver
 // refuses the name itself, so the lookup fails without a query leaving the host.
@@ -147,7 +141,7 @@ TEST_P(FailedConnectionTest, IsReportedOnceAndTheWindowStaysUsable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedConnectionTest, testing::ValuesIn(kFailedConnections),
-                         [](const testing::TestParamInfo<FailedConnectionCase>& info) { return info.param.name; });
+                         caseName<FailedConnectionCase>);
 
 TEST_F(ReceptionTest, ClosingTheWindowWhileTheLostBoxIsShownEndsCleanly)
 {

@@ -2,6 +2,7 @@
 
 #include "dialog_answers.h"
 #include "loopback_server.h"
+#include "named_cases.h"
 #include "wait.h"
 #include "window_probe.h"
 #include "wx_printers.h"
