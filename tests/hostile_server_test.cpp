@@ -192,13 +192,7 @@ TEST_P(HostileServerTest, ClientShowsWhatArrivedAndGoesOn)
     }
     else
     {
-        ASSERT_EQ(dialogs.messageCount(), 1u);
-        EXPECT_EQ(dialogs.shown.back().caption, "Socket-Event");
-        EXPECT_EQ(dialogs.shown.back().message, "Verbindung konnte nicht hergestellt werden oder wurde beendet!");
-        click(window->m_keepaliveBtn);
-        expectView(window->m_logText, c.log + "202\n");
-        runEventsFor(std::chrono::milliseconds(100));
-        EXPECT_EQ(dialogs.messageCount(), 1u) << "the loss is reported once";
+        expectLossReportedOnce(c.log);
     }
 }
 

@@ -128,15 +128,7 @@ TEST_P(FailedConnectionTest, IsReportedOnceAndTheWindowStaysUsable)
     open(c.host, c.target == Target::RefusedPort ? wxString::Format("%u", refused.port()) : c.port);
     EXPECT_EQ(dialogs.count("prompt"), 2u) << "the port prompt follows a cancelled address prompt";
     EXPECT_TRUE(window->IsShown());
-    ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
-    EXPECT_EQ(dialogs.shown.back().caption, "Socket-Event");
-    EXPECT_EQ(dialogs.shown.back().message, "Verbindung konnte nicht hergestellt werden oder wurde beendet!");
-    expectView(window->m_logText, kLostNote);
-
-    click(window->m_inquiryBtn);
-    expectView(window->m_logText, kLostNote + "210\n");
-    runEventsFor(std::chrono::milliseconds(100));
-    EXPECT_EQ(dialogs.messageCount(), 1u);
+    expectLossReportedOnce(kLostNote);
     EXPECT_FALSE(server.clientConnected());
 }
 

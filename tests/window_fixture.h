@@ -43,6 +43,9 @@ protected:
 
     // Waits until `view` holds exactly `expected`.
     void expectView(wxTextCtrl* view, const wxString& expected);
+    // Waits for the box that says the connection is lost and for `log` in the
+    // Log view; then a command still echoes and no second box follows.
+    void expectLossReportedOnce(const wxString& log);
 
     // Small enough that a server which stops reading backs the client up soon.
     static constexpr int kServerReceiveBuffer = 4096;
