@@ -97,6 +97,8 @@ TEST_F(CommandsTest, CommandAfterTheServerClosedStillEchoes)
         click(window->*c.button);
     click(window->m_loginBtn);
     expectView(window->m_logText, kLostNote + "202\n210\n203\n202\n299\n220::********\n");
+    runEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(dialogs.messageCount(), 1u) << "no command brings a second box";
 }
 
 // With small socket buffers and a server that stops reading, writes come up short.
