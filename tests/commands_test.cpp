@@ -1,5 +1,9 @@
 #include "window_fixture.h"
 
+#include "socket_tuning.h"
+
+#include <wx/regex.h>
+
 #ifdef _WIN32
 #include <winsock2.h>
 #else
@@ -88,14 +92,13 @@ TEST_F(CommandsTest, CommandAfterTheServerClosedStillEchoes)
 {
     openConnected();
     server.close();
-    ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
+    expectLossReportedOnce(kLostNote);
     for (const ButtonCase& c : kPlainButtons)
         click(window->*c.button);
     click(window->m_loginBtn);
-    expectView(window->m_logText,
-               kLostNote + "210\n203\n202\n299\n220::********\n");
+    expectView(window->m_logText, kLostNote + "202\n210\n203\n202\n299\n220::********\n");
     runEventsFor(std::chrono::milliseconds(100));
-    EXPECT_EQ(dialogs.messageCount(), 1u);
+    EXPECT_EQ(dialogs.messageCount(), 1u) << "no command brings a second box";
 }
 
 // With small socket buffers and a server that stops reading, writes come up short.
@@ -113,15 +116,39 @@ protected:
         window->socket().SetOption(SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
         server.setReading(false);
     }
+
+    // Enters a user name as long as an entry takes, with the echo off: one
+    // line of that length would only slow the text view down.
+    std::string enterLongUser()
+    {
+        window->m_showClientCheck->SetValue(false);
+        const std::string user(60000, 'u');
+        window->m_userText->ChangeValue(user);
+        return user;
+    }
+
+    // Logs in until a command is refused; the number of logins taken.
+    size_t fillTheBacklog()
+    {
+        size_t accepted = 0;
+        for (; accepted < 100 && window->m_logText->IsEmpty(); ++accepted)
+            click(window->m_loginBtn);
+        return accepted - 1;
+    }
+
+    // Lets the server read again and expects exactly `expected` in the end.
+    void expectReceivedOnceReading(const std::string& expected)
+    {
+        server.setReading(true);
+        waitUntil([&] { return server.received().size() >= expected.size() || dialogs.messageCount() > 0; });
+        EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
+                                                   << expected.size() << " bytes";
+    }
 };
 
 TEST_F(StalledServerTest, LineThatDoesNotFitGoesOutWholeBeforeTheNext)
 {
-    // A single-line entry holds at most 65535 characters. The echo, one line
-    // of that length, would only slow the text view down.
-    window->m_showClientCheck->SetValue(false);
-    const std::string user(60000, 'u');
-    window->m_userText->ChangeValue(user);
+    const std::string user = enterLongUser();
     click(window->m_loginBtn);
     click(window->m_inquiryBtn);
     server.send("205:trotzdem\n");
@@ -129,25 +156,14 @@ TEST_F(StalledServerTest, LineThatDoesNotFitGoesOutWholeBeforeTheNext)
         << "the window goes on while the server does not read";
     EXPECT_LT(server.received().size(), user.size()) << "the socket buffers were meant to fill";
 
-    server.setReading(true);
-    const std::string expected = loginLine(user) + "210" + kNativeLineEnd;
-    waitUntil([&] { return server.received().size() >= expected.size(); });
-    EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
-                                               << expected.size() << " bytes";
+    expectReceivedOnceReading(loginLine(user) + "210" + kNativeLineEnd);
 }
 
 TEST_F(StalledServerTest, CommandsBeyondTheBacklogAreRefusedWholeAndSaySo)
 {
-    window->m_showClientCheck->SetValue(false);
-    const std::string user(60000, 'u');
-    window->m_userText->ChangeValue(user);
-    const std::string login = loginLine(user);
-
+    const std::string login = loginLine(enterLongUser());
     const wxString refusal = "Pelvaro: Befehl nicht gesendet, der Server nimmt keine Daten an: 220:7575";
-    size_t accepted = 0;
-    for (; accepted < 100 && window->m_logText->IsEmpty(); ++accepted)
-        click(window->m_loginBtn);
-    --accepted;
+    const size_t accepted = fillTheBacklog();
     EXPECT_GE(accepted, 2u);
     const wxString log = window->m_logText->GetValue();
     EXPECT_TRUE(log.StartsWith(refusal)) << log.Left(100);
@@ -155,20 +171,15 @@ TEST_F(StalledServerTest, CommandsBeyondTheBacklogAreRefusedWholeAndSaySo)
     EXPECT_EQ(log.find("Pelvaro:", 1), wxString::npos) << "one note only";
 
     click(window->m_keepaliveBtn);
-    server.setReading(true);
     std::string expected;
     for (size_t i = 0; i < accepted; ++i)
         expected += login;
-    expected += "202" + kNativeLineEnd;
-    waitUntil([&] { return server.received().size() >= expected.size(); });
-    EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
-                                               << expected.size() << " bytes";
+    expectReceivedOnceReading(expected + "202" + kNativeLineEnd);
 }
 
 TEST_F(StalledServerTest, CommandsHeldBackWhenTheConnectionEndsAreReported)
 {
-    window->m_showClientCheck->SetValue(false);
-    window->m_userText->ChangeValue(std::string(60000, 'u'));
+    enterLongUser();
     click(window->m_loginBtn);
     server.close();
     ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
@@ -177,23 +188,74 @@ TEST_F(StalledServerTest, CommandsHeldBackWhenTheConnectionEndsAreReported)
     EXPECT_TRUE(log.Contains(" Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n")) << log;
 }
 
+namespace
+{
+struct LostNote
+{
+    bool found = false;
+    bool floorOnly = false;  // "mindestens": the system could not say what it held
+    unsigned long bytes = 0;
+};
+
+LostNote lostNoteIn(const wxString& log)
+{
+    wxRegEx pattern("Pelvaro: (mindestens )?([0-9]+) Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg\\.\n");
+    LostNote note;
+    if (!pattern.Matches(log))
+        return note;
+    note.found = true;
+    note.floorOnly = !pattern.GetMatch(log, 1).empty();
+    pattern.GetMatch(log, 2).ToULong(&note.bytes);
+    return note;
+}
+}  // namespace
+
+// Commands that die with the connection are counted: what the window still
+// held back and, where the system can say, what it had taken but the server
+// never acknowledged.
+TEST_F(StalledServerTest, ResetCountsWhatTheSystemStillHeld)
+{
+    const size_t loginBytes = loginLine(enterLongUser()).size();
+
+    const size_t logins = 4;
+    const size_t keepalives = 2000;
+    for (size_t i = 0; i < logins; ++i)
+        click(window->m_loginBtn);
+    for (size_t i = 0; i < keepalives; ++i)
+        click(window->m_keepaliveBtn);
+    const size_t sent = logins * loginBytes + keepalives * ("202" + kNativeLineEnd).size();
+    ASSERT_LT(sent, frontend::kMaxUnsentCommandBytes) << "nothing may be refused";
+    ASSERT_EQ(window->m_logText->GetValue(), "");
+
+    server.reset();
+    ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
+    const wxString log = window->m_logText->GetValue();
+    const LostNote note = lostNoteIn(log);
+    ASSERT_TRUE(note.found) << log;
+    EXPECT_LE(note.bytes, sent);
+#ifdef _WIN32
+    // Windows does not say what it still held; it was handed little at a
+    // time, so what the window held back is a floor that misses little.
+    EXPECT_TRUE(note.floorOnly) << log;
+    EXPECT_GE(note.bytes, sent - 2 * kUncountedSendBuffer - 4 * kServerReceiveBuffer);
+#else
+    // The server's system took no more than its small receive buffer.
+    EXPECT_FALSE(note.floorOnly) << log;
+    EXPECT_GE(note.bytes, sent - 4 * kServerReceiveBuffer);
+#endif
+}
+
 // A server that still answers but has stopped reading, with commands backed
 // up behind its full receive buffer, stays for longer than the time after
 // which unacknowledged commands end a connection: sending an alarm a second,
 // or nothing at all. It is alive: the connection stays, every alarm arrives,
 // and the backlog goes out once it reads again.
-struct StallCase
+struct StallCase : NamedCase
 {
-    const char* name;
     std::chrono::seconds silence;  // before the first alarm
     int alarms;
     std::chrono::milliseconds gap;  // between the alarms
 };
-
-void PrintTo(const StallCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 const StallCase kStallCases[] = {
     {"AlarmEverySecond", std::chrono::seconds(0), 45, std::chrono::milliseconds(1000)},
@@ -207,13 +269,8 @@ class StalledServerThatAnswersTest : public StalledServerTest, public testing::W
 TEST_P(StalledServerThatAnswersTest, StaysConnected)
 {
     const StallCase& stall = GetParam();
-    window->m_showClientCheck->SetValue(false);
-    const std::string user(60000, 'u');
-    window->m_userText->ChangeValue(user);
-    size_t accepted = 0;
-    for (; accepted < 100 && window->m_logText->IsEmpty(); ++accepted)
-        click(window->m_loginBtn);
-    --accepted;
+    const std::string user = enterLongUser();
+    const size_t accepted = fillTheBacklog();
     ASSERT_FALSE(window->m_logText->IsEmpty()) << "the backlog was meant to fill";
 
     std::string alarms;
@@ -232,15 +289,12 @@ TEST_P(StalledServerThatAnswersTest, StaysConnected)
     EXPECT_TRUE(window->isConnected());
     EXPECT_EQ(dialogs.messageCount(), 0u);
 
-    server.setReading(true);
     std::string expected;
     for (size_t i = 0; i < accepted; ++i)
         expected += loginLine(user);
-    waitUntil([&] { return server.received().size() >= expected.size() || dialogs.messageCount() > 0; });
-    EXPECT_TRUE(server.received() == expected) << "received " << server.received().size() << " of "
-                                               << expected.size() << " bytes";
+    expectReceivedOnceReading(expected);
     EXPECT_EQ(dialogs.messageCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StalledServerThatAnswersTest, testing::ValuesIn(kStallCases),
-                         [](const testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+                         caseName<StallCase>);

@@ -25,9 +25,8 @@ struct Piece
     wxString logOnceRead = "";
 };
 
-struct HostileCase
+struct HostileCase : NamedCase
 {
-    std::string name;
     std::vector<Piece> pieces;
     Ending ending;
     wxString zvei, fms, pocsag, log;  // what the views hold afterwards
@@ -78,19 +77,6 @@ wxString burstBlocks(size_t count)
     return blocks;
 }
 
-// How a view shows one run of text without a line end, of which `cut` more
-// characters never reached the view.
-wxString shownRun(const wxString& run, size_t cut = 0)
-{
-    const size_t kept = std::min(run.length(), kMaxDisplayRun);
-    wxString shown;
-    for (size_t start = 0; start < kept; start += kDisplayBreakEvery)
-        shown << (start ? "\n" : "") << run.Mid(start, std::min(kDisplayBreakEvery, kept - start));
-    if (run.length() - kept + cut > 0)
-        shown << wxString::Format(" ... (%zu Zeichen nicht angezeigt)", run.length() - kept + cut);
-    return shown;
-}
-
 // A line over the length limit whose tail looks like an alarm of its own.
 const std::string kOverLimitTail = "300:a:b:c:d:" + hexOf("FALSCHALARM");
 const std::string kOverLimitLine =
@@ -115,9 +101,9 @@ std::vector<HostileCase> hostileCases()
         {"LineWithoutEndBeforeReset", {{"205:vorher\n205:halb", 0, 0, 0, "205:vorher\n"}}, Ending::Reset, "", "", "",
          "205:vorher\n205:halb\n" + kLostNote},
         {"VeryLongLine", {{"205:" + std::string(hugeLength, 'x') + "\n", 256 * 1024}}, Ending::StayOpen, "", "", "",
-         shownRun("205:" + wxString('x', hugeLength)) + "\n"},
+         makeDisplayable("205:" + wxString('x', hugeLength)) + "\n"},
         {"VeryLongAlarmText", {{"300:a:b:c:d:" + std::string(2 * 200000, '4') + "\n"}}, Ending::StayOpen,
-         "Zeit: a, Kanal: b, Schleife: c, Typ: d\n" + shownRun("Text: '" + wxString('D', 200000) + "'") + "\n\n",
+         "Zeit: a, Kanal: b, Schleife: c, Typ: d\n" + makeDisplayable("Text: '" + wxString('D', 200000) + "'") + "\n\n",
          "", "", ""},
         {"BurstOfTwentyThousandLines", {{burst(20000), 64 * 1024}}, Ending::StayOpen, burstBlocks(20000), "", "", ""},
         // Bytes.
@@ -146,14 +132,14 @@ std::vector<HostileCase> hostileCases()
          "Zeit: t, Kanal: k, RIC: , Subadresse: \nText: 'Kein Text'\n\n",
          ""},
         {"LineOverTheLimitKeepsItsTail", {{kOverLimitLine, 256 * 1024}}, Ending::StayOpen, "", "", "",
-         "205:vorher\n" + shownRun(wxString('x', LineFramer::kMaxLineBytes), kOverLimitTail.size()) +
+         "205:vorher\n" + makeDisplayable(wxString('x', LineFramer::kMaxLineBytes), kOverLimitTail.size()) +
              "\n205:nachher\n"},
         {"AlarmOverTheLimitIsShownCut", {{"300:a:b:c:d:" + std::string(LineFramer::kMaxLineBytes, '4') + "42\n",
                                           256 * 1024}},
-         Ending::StayOpen, zveiBlock(shownRun("Text: '" + wxString('D', (LineFramer::kMaxLineBytes - 12) / 2) + "'")), "", "",
+         Ending::StayOpen, zveiBlock(makeDisplayable("Text: '" + wxString('D', (LineFramer::kMaxLineBytes - 12) / 2) + "'")), "", "",
          "Pelvaro: Zeile mit dem Code 300 zu lang, die letzten 14 Zeichen nicht verarbeitet.\n"},
         {"MillionColonsThenOneCharacter", {{"205" + std::string(1024 * 1024, ':') + "x\n", 64 * 1024}},
-         Ending::StayOpen, "", "", "", shownRun("205" + wxString(':', 1024 * 1024) + "x") + "\n"},
+         Ending::StayOpen, "", "", "", makeDisplayable("205" + wxString(':', 1024 * 1024) + "x") + "\n"},
         {"EmptyLinesColonsAndUnknownCodes", {{"\n\n:\n:::\n999:x\nabc\n"}}, Ending::StayOpen, "", "", "",
          "\n\n:\n:::\n999:x\nabc\n"},
         // Connection.
@@ -163,15 +149,6 @@ std::vector<HostileCase> hostileCases()
     };
 }
 
-void PrintTo(const HostileCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-std::string caseName(const testing::TestParamInfo<HostileCase>& info)
-{
-    return info.param.name;
-}
 }  // namespace
 
 class HostileServerTest : public WindowTest, public testing::WithParamInterface<HostileCase>
@@ -215,33 +192,21 @@ TEST_P(HostileServerTest, ClientShowsWhatArrivedAndGoesOn)
     }
     else
     {
-        ASSERT_EQ(dialogs.messageCount(), 1u);
-        EXPECT_EQ(dialogs.shown.back().caption, "Socket-Event");
-        EXPECT_EQ(dialogs.shown.back().message, "Verbindung konnte nicht hergestellt werden oder wurde beendet!");
-        click(window->m_keepaliveBtn);
-        expectView(window->m_logText, c.log + "202\n");
-        runEventsFor(std::chrono::milliseconds(100));
-        EXPECT_EQ(dialogs.messageCount(), 1u) << "the loss is reported once";
+        expectLossReportedOnce(c.log);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HostileServerTest, testing::ValuesIn(hostileCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, HostileServerTest, testing::ValuesIn(hostileCases()), caseName<HostileCase>);
 
 namespace
 {
 // What the server is doing when the operator closes the window.
-struct ClosingCase
+struct ClosingCase : NamedCase
 {
-    std::string name;
     std::string bytes;
     size_t chunk;
     std::function<bool(FrontendProbe&)> readyToClose;  // what must be shown first
 };
-
-void PrintTo(const ClosingCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 std::vector<ClosingCase> closingCases()
 {
@@ -270,7 +235,7 @@ TEST_P(ClosingTheWindowTest, EndsCleanlyAndClosesTheConnection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosingTheWindowTest, testing::ValuesIn(closingCases()),
-                         [](const testing::TestParamInfo<ClosingCase>& info) { return info.param.name; });
+                         caseName<ClosingCase>);
 
 class OperatorTest : public WindowTest
 {
@@ -304,5 +269,5 @@ TEST_F(OperatorTest, LineThatNeverEndsLeavesTheWindowResponsive)
     EXPECT_TRUE(waitUntil([this] { return server.received() == onTheWire("202\n"); }));
 
     server.close();
-    expectView(window->m_logText, "202\n" + shownRun("205:" + wxString('n', length)) + "\n" + kLostNote);
+    expectView(window->m_logText, "202\n" + makeDisplayable("205:" + wxString('n', length)) + "\n" + kLostNote);
 }

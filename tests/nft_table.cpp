@@ -12,14 +12,13 @@ NftTable::~NftTable() = default;
 
 #else
 
-#include <spawn.h>
+#include "child_process.h"
+
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-
-extern char** environ;
 
 namespace
 {
@@ -35,38 +34,23 @@ Outcome runNft(const std::string& script)
 {
     Outcome outcome;
     int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         return outcome;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    std::string program = "nft";
-    std::string argument = script;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
-    const int spawnError = posix_spawnp(&child, "nft", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = startChild({"nft", script}, {-1, pipeEnds[1], pipeEnds[1], {}});
     ::close(pipeEnds[1]);
-    if (spawnError != 0)
-    {
-        ::close(pipeEnds[0]);
-        outcome.output = std::strerror(spawnError);
-        return outcome;
-    }
     char buffer[4096];
     ssize_t count = 0;
     while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0 || (count < 0 && errno == EINTR))
         if (count > 0)
             outcome.output.append(buffer, static_cast<size_t>(count));
     ::close(pipeEnds[0]);
+    if (child < 0)
+        return outcome;
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
     {
     }
-    // posix_spawnp reports a program it cannot find as exit status 127.
+    // A program that cannot be started ends with status 127.
     outcome.ran = !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
     outcome.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return outcome;

@@ -98,18 +98,12 @@ namespace
 // Where the prompts point when no connection can come about.
 enum class Target { Given, RefusedPort };
 
-struct FailedConnectionCase
+struct FailedConnectionCase : NamedCase
 {
-    std::string name;
     wxString host;  // an empty answer cancels the prompt
     wxString port;
     Target target;
 };
-
-void PrintTo(const FailedConnectionCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 // A label longer than the 63 characters a DNS name allows: the resolver
 // refuses the name itself, so the lookup fails without a query leaving the host.
@@ -134,20 +128,12 @@ TEST_P(FailedConnectionTest, IsReportedOnceAndTheWindowStaysUsable)
     open(c.host, c.target == Target::RefusedPort ? wxString::Format("%u", refused.port()) : c.port);
     EXPECT_EQ(dialogs.count("prompt"), 2u) << "the port prompt follows a cancelled address prompt";
     EXPECT_TRUE(window->IsShown());
-    ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
-    EXPECT_EQ(dialogs.shown.back().caption, "Socket-Event");
-    EXPECT_EQ(dialogs.shown.back().message, "Verbindung konnte nicht hergestellt werden oder wurde beendet!");
-    expectView(window->m_logText, kLostNote);
-
-    click(window->m_inquiryBtn);
-    expectView(window->m_logText, kLostNote + "210\n");
-    runEventsFor(std::chrono::milliseconds(100));
-    EXPECT_EQ(dialogs.messageCount(), 1u);
+    expectLossReportedOnce(kLostNote);
     EXPECT_FALSE(server.clientConnected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedConnectionTest, testing::ValuesIn(kFailedConnections),
-                         [](const testing::TestParamInfo<FailedConnectionCase>& info) { return info.param.name; });
+                         caseName<FailedConnectionCase>);
 
 TEST_F(ReceptionTest, ClosingTheWindowWhileTheLostBoxIsShownEndsCleanly)
 {

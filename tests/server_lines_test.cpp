@@ -118,6 +118,13 @@ TEST(ServerLines, DisplayableTextKeepsParagraphsShort)
     EXPECT_EQ(shown, expected);
 }
 
+TEST(ServerLines, DisplayableTextCountsWhatNeverArrived)
+{
+    EXPECT_EQ(makeDisplayable("kurz", 14), "kurz ... (14 Zeichen nicht angezeigt)");
+    const wxString shown = makeDisplayable(wxString('z', kMaxDisplayRun + 6), 14);
+    EXPECT_TRUE(shown.EndsWith(wxString('z', kDisplayBreakEvery) + " ... (20 Zeichen nicht angezeigt)")) << shown.Right(80);
+}
+
 namespace
 {
 struct BlockCase

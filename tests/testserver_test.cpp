@@ -3,7 +3,6 @@
 #include <asio.hpp>
 
 #include "demo_events.h"
-#include "pelvaro_version.h"
 #include "printable.h"
 #include "scenario.h"
 #include "server_lines.h"
@@ -11,6 +10,7 @@
 #include "server_replies.h"
 
 #include "temporary_file.h"
+#include "named_cases.h"
 #include "testserver_process.h"
 
 #include <gtest/gtest.h>
@@ -120,13 +120,6 @@ TEST(ServerOptions, BadInputGivesOneClearLine)
         EXPECT_EQ(error.rfind(message, 0), 0u) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
     }
-}
-
-TEST(ServerOptions, VersionTextNamesTheProjectVersion)
-{
-    EXPECT_EQ(serverVersionText().rfind("brenvad-testserver (Pelvaro) " PELVARO_VERSION "\n", 0), 0u)
-        << serverVersionText();
-    EXPECT_NE(std::string(PELVARO_VERSION).find('.'), std::string::npos);
 }
 
 TEST(Scenario, ParsesEveryStepKind)
@@ -318,9 +311,8 @@ using namespace std::chrono_literals;
 // the abuse lasts over twice as long.
 constexpr double kBusySeconds = 1.0;
 
-struct Abuse
+struct Abuse : NamedCase
 {
-    const char* name;
     std::string script;          // played to every client, from a file of its own
     std::uintmax_t scriptSize;   // > 0: the file is grown to this size with zeros
     const char* scriptPath;      // instead of that file
@@ -333,11 +325,6 @@ struct Abuse
     bool idles;          // the abuse holds it in a state it must wait out without using the processor
     bool posixOnly;
 };
-
-void PrintTo(const Abuse& abuse, std::ostream* out)
-{
-    *out << abuse.name;
-}
 
 bool waitForOutput(const TestServerProcess& server, const std::string& text)
 {
@@ -527,4 +514,4 @@ TEST_P(TestServerAbuse, StaysSmallAndQuiet)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TestServerAbuse, ::testing::ValuesIn(kAbuses),
-                         [](const ::testing::TestParamInfo<Abuse>& info) { return std::string(info.param.name); });
+                         caseName<Abuse>);

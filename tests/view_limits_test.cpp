@@ -1,4 +1,5 @@
 #include "hex_codec.h"
+#include "named_cases.h"
 #include "server_lines.h"
 #include "view_trimming.h"
 
@@ -71,9 +72,8 @@ ViewFill filledView(size_t lines, size_t lineLength, size_t every)
     return fill;
 }
 
-struct TrimCase
+struct TrimCase : NamedCase
 {
-    const char* name;
     ViewLimits limits;
     size_t lines;
     size_t lineLength;
@@ -91,10 +91,6 @@ const TrimCase kTrimCases[] = {
     {"NoMarksCutsNothing", {100, 100000, 50, 50000}, 120, 10, 500, 0, 0},
 };
 
-void PrintTo(const TrimCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 }  // namespace
 
 class ViewTrimTest : public testing::TestWithParam<TrimCase>
@@ -126,7 +122,7 @@ TEST_P(ViewTrimTest, CutsMarkByMarkToTheKeptSizeAndCountsTheLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewTrimTest, testing::ValuesIn(kTrimCases),
-                         [](const testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
+                         caseName<TrimCase>);
 
 TEST(ViewTrim, ATrimThatIsUnderWayIsNotStartedAfresh)
 {

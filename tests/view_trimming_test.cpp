@@ -65,9 +65,8 @@ void expectNewestKept(const wxString& shown, const wxString& all, const wxString
 }
 
 // Alarms that overflow one page, sent in pieces of `pieceSize` bytes.
-struct OverflowCase
+struct OverflowCase : NamedCase
 {
-    const char* name;
     ViewLimits limits;
     size_t alarms;
     size_t pieceSize;
@@ -126,15 +125,6 @@ std::vector<OverflowCase> overflowCases()
     };
 }
 
-void PrintTo(const OverflowCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-std::string caseName(const testing::TestParamInfo<OverflowCase>& info)
-{
-    return info.param.name;
-}
 }  // namespace
 
 class ViewTrimmingTest : public WindowTest
@@ -170,7 +160,7 @@ TEST_P(OverflowingPageTest, KeepsTheNewestBlocksAndTheLogCountsWhatWent)
         EXPECT_TRUE(other == view || other->IsEmpty()) << "only the overflowing page has alarms";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OverflowingPageTest, testing::ValuesIn(overflowCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, OverflowingPageTest, testing::ValuesIn(overflowCases()), caseName<OverflowCase>);
 
 TEST_F(ViewTrimmingTest, TheLogTrimsItselfAndSaysSoInALineOfItsOwn)
 {
@@ -225,17 +215,11 @@ wxString sometimesLongBlockOf(size_t index)
     return multiLineBlockOf(index, index % 5 == 0 ? 60 : 2);
 }
 
-struct SliceCase
+struct SliceCase : NamedCase
 {
-    const char* name;
     ViewLimits limits;
     wxString (*block)(size_t index);
 };
-
-void PrintTo(const SliceCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 const SliceCase kSliceCases[] = {
     {"PastTheLineLimit", {400, 1000000, 200, 1000000}, shortBlockOf},
@@ -313,4 +297,4 @@ TEST_P(SlicedTrimTest, EverySliceLeavesTheViewAtABlocksStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SlicedTrimTest, testing::ValuesIn(kSliceCases),
-                         [](const testing::TestParamInfo<SliceCase>& info) { return std::string(info.param.name); });
+                         caseName<SliceCase>);

@@ -62,3 +62,15 @@ void WindowTest::expectView(wxTextCtrl* view, const wxString& expected)
     waitUntil([&] { return view->GetValue() == expected; });
     EXPECT_EQ(view->GetValue(), expected);
 }
+
+void WindowTest::expectLossReportedOnce(const wxString& log)
+{
+    ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
+    EXPECT_EQ(dialogs.shown.back().caption, "Socket-Event");
+    EXPECT_EQ(dialogs.shown.back().message, "Verbindung konnte nicht hergestellt werden oder wurde beendet!");
+    expectView(window->m_logText, log);
+    click(window->m_keepaliveBtn);
+    expectView(window->m_logText, log + "202\n");
+    runEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(dialogs.messageCount(), 1u) << "the loss is reported once";
+}

@@ -2,6 +2,7 @@
 
 #include "dialog_answers.h"
 #include "loopback_server.h"
+#include "named_cases.h"
 #include "wait.h"
 #include "window_probe.h"
 #include "wx_printers.h"
@@ -43,6 +44,9 @@ protected:
 
     // Waits until `view` holds exactly `expected`.
     void expectView(wxTextCtrl* view, const wxString& expected);
+    // Waits for the box that says the connection is lost and for `log` in the
+    // Log view; then a command still echoes and no second box follows.
+    void expectLossReportedOnce(const wxString& log);
 
     // Small enough that a server which stops reading backs the client up soon.
     static constexpr int kServerReceiveBuffer = 4096;

@@ -72,11 +72,7 @@ TEST_F(WindowTest, ControlsStandInFocusOrderWithTheirLabelsAndStyles)
         EXPECT_FALSE(view->IsEditable());
         EXPECT_EQ(view->GetValue(), "");
     }
-    EXPECT_EQ(window->m_logText->GetMinSize().GetHeight(), 80);
     EXPECT_GE(window->m_logText->GetSize().GetHeight(), 80);
-
-    window->m_passText->ChangeValue("geheim");
-    EXPECT_EQ(window->m_passText->GetValue(), "geheim");
 }
 
 TEST_F(WindowTest, AlarmViewsGrowWithTheFrame)

@@ -1,8 +1,9 @@
 #include "private_display.h"
 
+#include "child_process.h"
+
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <vector>
 
 namespace
 {
@@ -50,29 +50,13 @@ PrivateDisplay::PrivateDisplay()
         throw std::runtime_error("private display: pipe failed");
     // While it looks for a free display Xvfb reports every one that is taken;
     // what it says is shown only if it does not come up.
-    std::FILE* const output = std::tmpfile();
-    if (!output)
+    std::FILE* const outputFile = std::tmpfile();
+    if (!outputFile)
         throw std::runtime_error("private display: no file for the server's output");
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp",
-                                     "-screen", "0", "1280x1024x24"};
-    std::vector<char*> pointers;
-    for (std::string& arg : argv)
-        pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-
-    const pid_t parent = ::getpid();
-    m_pid = ::fork();
-    if (m_pid == 0)
-    {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            std::_Exit(127);
-        ::fcntl(pipeEnds[1], F_SETFD, 0);
-        ::dup2(::fileno(output), STDOUT_FILENO);
-        ::dup2(::fileno(output), STDERR_FILENO);
-        ::execvp(pointers[0], pointers.data());
-        std::_Exit(127);
-    }
+    const int output = ::fileno(outputFile);
+    m_pid = startChild({"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp", "-screen", "0",
+                        "1280x1024x24"},
+                       {-1, output, output, {pipeEnds[1]}});
     ::close(pipeEnds[1]);
     const std::string number = m_pid > 0 ? readDisplayNumber(pipeEnds[0]) : "";
     ::close(pipeEnds[0]);
@@ -80,11 +64,11 @@ PrivateDisplay::PrivateDisplay()
     {
         if (m_pid > 0)
             ::waitpid(m_pid, nullptr, 0);
-        const std::string said = contentsOf(output);
-        std::fclose(output);
+        const std::string said = contentsOf(outputFile);
+        std::fclose(outputFile);
         throw std::runtime_error("cannot start an X server of our own (is the package xvfb installed?): " + said);
     }
-    std::fclose(output);
+    std::fclose(outputFile);
     m_name = ":" + number;
     ::setenv("DISPLAY", m_name.c_str(), 1);
     // The server asks for no cookie; one for another server must not be offered.

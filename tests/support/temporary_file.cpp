@@ -1,19 +1,21 @@
 #include "temporary_file.h"
 
-#include <wx/utils.h>
+#include <wx/file.h>
+#include <wx/filename.h>
 
-#include <fstream>
 #include <stdexcept>
 
 TemporaryFile::TemporaryFile(const std::string& text)
 {
-    // The process id keeps parallel test processes apart, the count the files of one.
-    static int made = 0;
-    const std::string stem = "pelvaro-" + std::to_string(wxGetProcessId()) + "-" + std::to_string(++made);
-    m_path = std::filesystem::temp_directory_path() / stem;
-    std::ofstream file(m_path, std::ios::binary);
-    file << text;
-    if (!file.flush())
+    // Made and opened in one step under a name that no other file has
+    // (mkstemp, or GetTempFileName on Windows), so that test processes
+    // running at once never share one.
+    wxFile file;
+    const wxString path = wxFileName::CreateTempFileName("pelvaro-", &file);
+    if (path.empty())
+        throw std::runtime_error("cannot make a temporary file");
+    m_path = std::filesystem::path(path.ToStdWstring());
+    if (file.Write(text.data(), text.size()) != text.size() || !file.Close())
         throw std::runtime_error("cannot write " + m_path.string());
 }
 

@@ -3,8 +3,9 @@
 #include <filesystem>
 #include <string>
 
-// A file of its own in the system's directory for temporary files, holding
-// `text`; removed with this object.
+// A file of its own in the system's directory for temporary files, under a
+// name made unique as the file is made, holding `text`; removed with this
+// object.
 class TemporaryFile
 {
 public:

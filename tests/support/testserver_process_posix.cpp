@@ -1,14 +1,14 @@
 #include "testserver_process.h"
 
+#include "child_process.h"
+
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <stdexcept>
 
 struct TestServerProcess::Child
@@ -87,26 +87,8 @@ TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Strea
     const Pipe errors = apart ? Pipe() : output;
     std::vector<std::string> argv = argumentsWith(args);
     argv.insert(argv.begin(), BRENVAD_TESTSERVER_PATH);
-    std::vector<char*> pointers;
-    for (std::string& arg : argv)
-        pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-
-    const pid_t parent = ::getpid();
-    m_child->pid = ::fork();
-    if (m_child->pid == 0)
-    {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            std::_Exit(127);
-        prepareChild(descriptorLimit);
-        // The copies keep no close-on-exec; the originals go with the exec.
-        ::dup2(input.readEnd(), STDIN_FILENO);
-        ::dup2(output.writeEnd(), STDOUT_FILENO);
-        ::dup2(errors.writeEnd(), STDERR_FILENO);
-        ::execv(pointers[0], pointers.data());
-        std::_Exit(127);
-    }
+    m_child->pid = startChild(argv, {input.readEnd(), output.writeEnd(), errors.writeEnd(), {}},
+                              [descriptorLimit] { prepareChild(descriptorLimit); });
     ::close(input.readEnd());
     ::close(output.writeEnd());
     if (apart)
@@ -121,7 +103,7 @@ TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Strea
             ::close(output.readEnd());
         if (apart)
             ::close(errors.readEnd());
-        throw std::runtime_error("fork failed");
+        throw std::runtime_error("cannot start the test server");
     }
     if (streams != Streams::OutputClosed)
         startReader(m_output, readerOf(output.readEnd()));

@@ -20,7 +20,9 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
         }
         if (now >= deadline)
             return false;
-        wxTheApp->Yield(true);
+        // A program without the toolkit has no event loop to run meanwhile.
+        if (wxTheApp)
+            wxTheApp->Yield(true);
         wxMilliSleep(1);
     }
 }

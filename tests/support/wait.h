@@ -3,7 +3,8 @@
 #include <chrono>
 #include <functional>
 
-// Runs the event loop until `condition` holds or `timeout` passes.
+// Runs the event loop, if the program has one, until `condition` holds or
+// `timeout` passes.
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
 
