@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 
-bash scripts/install-deps.sh clang libclang-rt-14-dev cmake make pkg-config libwxgtk3.2-dev libgtk-3-dev libasio-dev
+bash scripts/install-deps.sh common debian fuzz
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DPELVARO_FUZZ=ON -DPELVARO_BUILD_TESTS=OFF
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_targets
