@@ -28,14 +28,7 @@ for _ in address port; do
   answer_prompt "$prompt"
   answered=$prompt
 done
-main=
-deadline=$((SECONDS + 60))
-while [ -z "$main" ]; do
-  [ "$SECONDS" -lt "$deadline" ] || fail "no main window within 60 s"
-  kill -0 "$app" 2>/dev/null || fail "$program ended before its window opened"
-  main=$(xdotool search --onlyvisible --name '^brenvad Pelvaro$' 2>/dev/null | head -n 1 || true)
-  sleep 0.1
-done
+main=$(wait_for_main_window 60 "$app") || fail "no main window within 60 s, or $program ended before it opened"
 
 wanted_class=$(sed -n 's/^StartupWMClass=//p' "$desktop_file")
 class=$(xprop -id "$main" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')

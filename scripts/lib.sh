@@ -101,19 +101,32 @@ listening_port() {
   echo "${address#* }"
 }
 
-# Waits up to SECONDS for a prompt of Pelvaro's ("Connect ...") other than
-# the window ANSWERED (one answered may linger unseen a moment), and prints
-# its window id; gives up early when the process PID has ended.
-#   wait_for_prompt SECONDS [PID] [ANSWERED]
-wait_for_prompt() {
-  local deadline=$((SECONDS + $1)) pid=${2:-} answered=${3:-none} prompt
+# Waits up to SECONDS for a visible window whose title matches the regular
+# expression TITLE, other than the window EXCEPT, and prints its window id;
+# gives up early when the process PID has ended.
+#   wait_for_window TITLE SECONDS [PID] [EXCEPT]
+wait_for_window() {
+  local title=$1 deadline=$((SECONDS + $2)) pid=${3:-} except=${4:-none} window
   while :; do
-    prompt=$(xdotool search --onlyvisible --name '^Connect \.\.\.$' 2>/dev/null | grep -vxF -- "$answered" | head -n 1 || true)
-    [ -z "$prompt" ] || { echo "$prompt"; return 0; }
+    window=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -vxF -- "$except" | head -n 1 || true)
+    [ -z "$window" ] || { echo "$window"; return 0; }
     [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null || return 1
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.2
   done
+}
+
+# A prompt of Pelvaro's other than the one ANSWERED, which may linger unseen
+# a moment: both prompts carry the same caption.
+#   wait_for_prompt SECONDS [PID] [ANSWERED]
+wait_for_prompt() {
+  wait_for_window '^Connect \.\.\.$' "$@"
+}
+
+# Pelvaro's main window.
+#   wait_for_main_window SECONDS [PID]
+wait_for_main_window() {
+  wait_for_window '^brenvad Pelvaro$' "$@"
 }
 
 # Answers the prompt WINDOW with TEXT, or with its default when none is given.

@@ -39,9 +39,8 @@ take='
     answer_prompt "$prompt" "$answer"
     answered=$prompt
   done
-  until grep -q "client .* connected" "$log" &&
-        wid=$(xdotool search --onlyvisible --name "^brenvad Pelvaro$" 2>/dev/null | head -n 1) &&
-        [ -n "$wid" ]; do sleep 0.2; done
+  wid=$(wait_for_main_window 120 "$client_pid")
+  until grep -q "client .* connected" "$log"; do sleep 0.2; done
   # The scenario takes under a second; the pages fill meanwhile.
   sleep 2
   xdotool mousemove --window "$wid" $tab click 1
