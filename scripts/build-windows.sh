@@ -33,10 +33,10 @@ wx_configure_options=(
   --disable-stc --disable-aui --disable-propgrid --disable-ribbon
   --disable-mediactrl --disable-svg
 )
-# configure still makes two libraries that no option turns off: adv, empty
-# since 3.1, and qa (debug reports). Emptying their make variables builds
-# and installs neither, and leaves setup.h, which Pelvaro compiles against,
-# as it was.
+# The Makefile still builds two libraries that no configure option turns
+# off: adv, empty since 3.1, and qa (debug reports). Emptying their make
+# variables builds and installs neither, and leaves setup.h, which Pelvaro
+# compiles against, as it was.
 wx_make_variables=(
   __advlib___depname= __install_advlib___depname=
   __qalib___depname= __install_qalib___depname=
