@@ -68,7 +68,9 @@ while IFS= read -r entry; do
   where=${entry#* ==> }
   [ "$where" = here ] && continue
   file=${where%%: *} text=${where#*: }
-  sed 's/^[[:space:]]*//' "$file" | grep -v '^#' | grep -qF -- "$text" || fail "$file no longer runs '$text'"
+  # Read whole, without a pipe: grep -q ends at the first match, and the
+  # pipe's writers would then fail, under pipefail, at random.
+  grep -qF -- "$text" <<<"$(sed -e 's/^[[:space:]]*//' -e '/^#/d' "$file")" || fail "$file no longer runs '$text'"
 done <<<"$exercised"
 echo "every README command is run here or by .ci/run"
 # The package groups that SCRIPT installs when they are missing, its own and
@@ -113,7 +115,7 @@ while IFS= read -r row; do
   installed+="$installs"$'\n'
 done <<<"$rows"
 for group in $(sort -u <<<"$installed"); do
-  package_groups | grep -qxF -- "$group" || fail "scripts install the group $group, which $pelvaro_package_list lacks"
+  grep -qxF -- "$group" <<<"$(package_groups)" || fail "scripts install the group $group, which $pelvaro_package_list lacks"
 done
 for group in $(package_groups); do
   grep -qxF -- "$group" <<<"$installed" || fail "no script installs the group $group of $pelvaro_package_list"

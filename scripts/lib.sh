@@ -36,7 +36,7 @@ package_groups() {
 group_packages() {
   local group
   for group in "$@"; do
-    package_groups | grep -qxF -- "$group" || { echo "no package group '$group' in $pelvaro_package_list" >&2; return 1; }
+    grep -qxF -- "$group" <<<"$(package_groups)" || { echo "no package group '$group' in $pelvaro_package_list" >&2; return 1; }
     awk -v group="[$group]" '/^\[/ { inside = ($0 == group); next } inside && /^[^#]/ && NF { print $1 }' "$pelvaro_package_list"
   done
 }
