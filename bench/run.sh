@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/build.sh xvfb libbenchmark-dev
+bash scripts/install-deps.sh display bench
+bash scripts/build.sh
 build_dir=${PELVARO_BUILD_DIR:-build}
 export NO_AT_BRIDGE=1
 "$build_dir/bench/burst_bench" "$@"

@@ -33,11 +33,15 @@ wx_configure_options=(
   --disable-stc --disable-aui --disable-propgrid --disable-ribbon
   --disable-mediactrl --disable-svg
 )
-wx_build_recipe=1 # bump when the way wxMSW is built changes
-
-apt_get() {
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
-}
+# The Makefile still builds two libraries that no configure option turns
+# off: adv, empty since 3.1, and qa (debug reports). Emptying their make
+# variables builds and installs neither, and leaves setup.h, which Pelvaro
+# compiles against, as it was.
+wx_make_variables=(
+  __advlib___depname= __install_advlib___depname=
+  __qalib___depname= __install_qalib___depname=
+)
+wx_build_recipe=2 # bump when the way wxMSW is built changes
 
 wx_source_known() {
   apt-cache showsrc wxwidgets3.2 2>/dev/null | grep -q '^Version:'
@@ -105,14 +109,14 @@ wx_source_version() {
 
 wx_cache_dir() {
   local version=$1 key
-  key=$(printf '%s\n' "$version" "$wx_build_recipe" "${wx_configure_options[@]}" \
+  key=$(printf '%s\n' "$version" "$wx_build_recipe" "${wx_configure_options[@]}" "${wx_make_variables[@]}" \
           "$($host-g++-posix -dumpfullversion)" | sha256sum | cut -c1-12)
   echo "$cache_root/wxmsw-${version//[:~]/_}-$key"
 }
 
 # Prints the prefix of a cached wxMSW, building it first when it is missing.
 ensure_wxmsw() {
-  bash scripts/install-deps.sh dpkg-dev make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev >&2
+  bash scripts/install-deps.sh common windows >&2
   local version prefix
   version=$(wx_source_version)
   [ -n "$version" ] || { echo "no source package wxwidgets3.2 found" >&2; exit 1; }
@@ -139,15 +143,16 @@ build_wxmsw() {
     "../$source_dir/configure" --prefix="$prefix" "${wx_configure_options[@]}" \
       CC=$host-gcc-posix CXX=$host-g++-posix >configure.log 2>&1 ||
       { tail -n 40 configure.log; exit 1; }
-    make -j "$jobs" >make.log 2>&1 || { grep -B 5 -A 5 -m 5 'error' make.log; tail -n 40 make.log; exit 1; }
-    make install DESTDIR="$work/staged" >install.log 2>&1 || { tail -n 40 install.log; exit 1; }
+    make -j "$jobs" "${wx_make_variables[@]}" >make.log 2>&1 ||
+      { grep -B 5 -A 5 -m 5 'error' make.log; tail -n 40 make.log; exit 1; }
+    make install DESTDIR="$work/staged" "${wx_make_variables[@]}" >install.log 2>&1 || { tail -n 40 install.log; exit 1; }
   )
   # Staged first, so that an interrupted build never leaves a half cache behind.
   rm -rf "$prefix"
   mv "$work/staged$prefix" "$prefix"
   rm -rf "$work"
   touch "$prefix/.complete"
-  echo "wxMSW built in $(( $(date +%s) - start )) s"
+  echo "wxMSW built in $(( $(date +%s) - start )) s: $(cd "$prefix/lib" && ls -- *.a | tr '\n' ' ')"
 }
 
 # Every DLL that pelvaro.exe or brenvad-testserver.exe loads must come with
@@ -197,11 +202,10 @@ if [ -e "$deb_src_list" ]; then
   echo "Note: $deb_src_list, which an earlier build-windows.sh added, is still there; nothing here needs it once wxMSW is cached (remove it, then apt-get update)" >&2
 fi
 
-bash scripts/install-deps.sh cmake ninja-build libasio-dev librsvg2-bin icoutils nsis wixl
 signing=
 if [ -n "${PELVARO_SIGN_PKCS12:-}" ]; then
   [ -n "${PELVARO_SIGN_PASSWORD+set}" ] || { echo "PELVARO_SIGN_PKCS12 is set, PELVARO_SIGN_PASSWORD is not" >&2; exit 1; }
-  bash scripts/install-deps.sh osslsigncode
+  bash scripts/install-deps.sh signing
   signing=1
   echo "Signing with $PELVARO_SIGN_PKCS12${PELVARO_SIGN_TIMESTAMP_URL:+, time stamps from $PELVARO_SIGN_TIMESTAMP_URL}"
 else

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libasio-dev libglib2.0-dev libgtest-dev desktop-file-utils appstream dpkg-dev librsvg2-bin "$@"
+bash scripts/install-deps.sh common debian test-build
 preset=${PELVARO_PRESET:-default}
 if [ -n "${PELVARO_BUILD_DIR:-}" ]; then
   cmake --preset "$preset" -B "$PELVARO_BUILD_DIR"

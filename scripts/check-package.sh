@@ -9,6 +9,7 @@
 # (as root or through sudo); without arguments it builds them first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 
 built_here=
 if [ $# -eq 0 ]; then
@@ -18,9 +19,7 @@ else
   debs=("$@")
 fi
 [ "${#debs[@]}" -eq 4 ] || { echo "package check: want four packages, got: ${debs[*]}" >&2; exit 2; }
-as_root=()
-[ "$(id -u)" -ne 0 ] && as_root=(sudo)
-bash scripts/install-deps.sh xvfb xauth x11-utils xdotool lintian devscripts man-db binutils
+bash scripts/install-deps.sh display package package-check
 
 fail() {
   echo "package check: $*" >&2
@@ -50,7 +49,7 @@ for package in "${debs[@]}"; do
 done
 installable=()
 for package in "${debs[@]}"; do installable+=("$(realpath "$package")"); done
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${installable[@]}"
+apt_get install -y "${installable[@]}"
 
 # Regular files of an installed package, one a line.
 package_files() {
@@ -152,7 +151,7 @@ bash scripts/with-own-display.sh bash scripts/check-window.sh /usr/bin/pelvaro /
 /usr/bin/brenvad-testserver --help | grep -q "^Usage: brenvad-testserver"
 
 echo "== removal"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y pelvaro brenvad-testserver pelvaro-dbgsym brenvad-testserver-dbgsym
+apt_get purge -y pelvaro brenvad-testserver pelvaro-dbgsym brenvad-testserver-dbgsym
 left=$(while read -r path; do if [ -n "$path" ] && [ -e "$path" ]; then echo "$path"; fi; done <<<"$files")
 [ -z "$left" ] || fail "left behind after removal: $left"
 echo "package check passed: $(for package in "${debs[@]}"; do basename "$package"; done | tr '\n' ' ')"

@@ -5,10 +5,12 @@
 # on a README command the list lacks, on a listed command the README no
 # longer shows and on a listed line its script no longer holds; then it runs
 # the commands that nothing else runs, as the README writes them (sudo left
-# out when run as root).
+# out when run as root). The test commands among them run the unit tests
+# alone: scripts/test.sh has run the whole suite on the same build.
 #   bash scripts/check-readme.sh      (as root or through sudo; after scripts/test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 
 # README command ==> "here", or "FILE: TEXT" for a line of FILE that holds TEXT.
 # The Windows check runs the programs the README starts from build-windows/
@@ -18,7 +20,7 @@ bash scripts/run.sh ==> here
 bash scripts/test.sh ==> .ci/run: bash scripts/test.sh
 PELVARO_QUICK=1 bash scripts/test.sh ==> here
 bash scripts/run.sh --port 9444 --interval 0.5 ==> here
-sudo apt-get install --no-upgrade wine wine64 ==> scripts/check-windows.sh: bash scripts/install-deps.sh wine wine64
+bash scripts/install-deps.sh wine ==> here
 bash scripts/build-windows.sh ==> .ci/run: bash scripts/build-windows.sh
 wine build-windows/brenvad-testserver.exe & ==> scripts/check-windows.sh: wine "$install_dir/brenvad-testserver.exe"
 wine build-windows/pelvaro.exe ==> scripts/check-windows.sh: wine "$install_dir/pelvaro.exe"
@@ -27,11 +29,11 @@ bash scripts/screenshot.sh ==> here
 bash scripts/fuzz.sh 600 ==> scripts/test.sh: bash scripts/fuzz.sh "${PELVARO_FUZZ_SECONDS:-15}"
 bash bench/run.sh ==> here
 bash scripts/package.sh ==> scripts/check-package.sh: mapfile -t debs < <(bash scripts/package.sh)
-sudo apt-get install ./build-package/pelvaro_*.deb ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${installable[@]}"
-sudo apt-get install ./build-package/brenvad-testserver_*.deb ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${installable[@]}"
+sudo apt-get install ./build-package/pelvaro_*.deb ==> scripts/check-package.sh: apt_get install -y "${installable[@]}"
+sudo apt-get install ./build-package/brenvad-testserver_*.deb ==> scripts/check-package.sh: apt_get install -y "${installable[@]}"
 man pelvaro ==> scripts/check-package.sh: man pelvaro |
 man brenvad-testserver ==> scripts/check-package.sh: man brenvad-testserver |
-sudo apt-get purge pelvaro brenvad-testserver ==> scripts/check-package.sh: "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y pelvaro brenvad-testserver
+sudo apt-get purge pelvaro brenvad-testserver ==> scripts/check-package.sh: apt_get purge -y pelvaro brenvad-testserver
 bash scripts/check-package.sh ==> .ci/run: bash scripts/check-package.sh
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DPELVARO_BUILD_TESTS=OFF ==> here
 cmake --build build-release -j "$(nproc)" ==> here
@@ -40,7 +42,7 @@ sudo xargs -d '\n' rm -f -- < build-release/install_manifest.txt ==> here
 cmake -S . -B build && cmake --build build -j "$(nproc)" ==> here
 ctest --test-dir build --output-on-failure -j "$(nproc)" ==> here
 cmake --preset default && cmake --build --preset default && ctest --preset default ==> here
-sudo apt-get install --no-upgrade cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libasio-dev librsvg2-bin dpkg-dev libgtest-dev libglib2.0-dev xvfb desktop-file-utils appstream nftables dbus at-spi2-core python3-pyatspi xdotool ==> here
+bash scripts/install-deps.sh common debian test-build test-run display ==> here
 EOF
 )
 
@@ -66,15 +68,16 @@ while IFS= read -r entry; do
   where=${entry#* ==> }
   [ "$where" = here ] && continue
   file=${where%%: *} text=${where#*: }
-  sed 's/^[[:space:]]*//' "$file" | grep -v '^#' | grep -qF -- "$text" || fail "$file no longer runs '$text'"
+  # Read whole, without a pipe: grep -q ends at the first match, and the
+  # pipe's writers would then fail, under pipefail, at random.
+  grep -qF -- "$text" <<<"$(sed -e 's/^[[:space:]]*//' -e '/^#/d' "$file")" || fail "$file no longer runs '$text'"
 done <<<"$exercised"
 echo "every README command is run here or by .ci/run"
-# The Debian packages that SCRIPT installs when they are missing, its own and
+# The package groups that SCRIPT installs when they are missing, its own and
 # those of the scripts it runs, sorted, one a line: the words after each
-# install-deps.sh, and after scripts/build.sh, which hands its arguments on.
-# With --wx-only, scripts/build-windows.sh is read up to where that option
-# makes it stop.
-script_packages() {
+# install-deps.sh. With --wx-only, scripts/build-windows.sh is read up to
+# where that option makes it stop.
+script_groups() {
   local script=$1 option=${2:-}
   { sed -e 's/^[[:space:]]*//' -e '/^#/d' "$script" |
       if [ "$option" = --wx-only ]; then sed '/= --wx-only ] && exit/q'; else cat; fi |
@@ -82,32 +85,42 @@ script_packages() {
       sed 's/^bash //' |
       while read -r call words; do
         case $call in
-          *install-deps.sh* | scripts/build.sh) printf '%s\n' $words | grep -v -e '^-' -e '^$' || true ;;
-        esac
-        case $call in
-          *install-deps.sh* | "$script") ;;
-          *) script_packages "$call" "$(printf '%s\n' $words | grep -x -- --wx-only || true)" ;;
+          *install-deps.sh*) printf '%s\n' $words | grep -v -e '^-' -e '^$' || true ;;
+          "$script") ;;
+          *) script_groups "$call" "$(printf '%s\n' $words | grep -x -- --wx-only || true)" ;;
         esac
       done; } | sort -u
 }
 
-# The README's list of what each script installs: a row for every script it
-# runs, each naming exactly what the script installs, a script named in a row
-# standing for what that one installs.
-rows=$(sed -n '/^## What each script installs$/,/^## /p' README.md | grep -E '^\| `[a-z/-]+\.sh` \|')
+# The README's list of what each script installs: it points to the package
+# list, has a row for every script it runs, each naming exactly the groups
+# the script installs, a script named in a row standing for what that one
+# installs; and every group of the package list is installed by one of them.
+section=$(sed -n '/^## What each script installs$/,/^## /p' README.md)
+grep -qF "($pelvaro_package_list)" <<<"$section" || fail "the list of what each script installs does not point to $pelvaro_package_list"
+rows=$(grep -E '^\| `[a-z/-]+\.sh` \|' <<<"$section")
 for script in $(grep -oE 'bash (scripts|bench)/[a-z-]+\.sh' README.md | sed 's/^bash //' | sort -u); do
-  grep -qF "| \`$script\` |" <<<"$rows" || fail "the list of what each script installs has no row for $script"
+  [ "$script" = scripts/install-deps.sh ] || grep -qF "| \`$script\` |" <<<"$rows" ||
+    fail "the list of what each script installs has no row for $script"
 done
+installed=
 while IFS= read -r row; do
   script=$(cut -d '`' -f 2 <<<"$row")
   named=$(cut -d '|' -f 3 <<<"$row" | grep -oE '`[^`]+`' | tr -d '`' |
     while read -r name; do
-      if [[ $name == *.sh ]]; then script_packages "$name"; else echo "$name"; fi
+      if [[ $name == *.sh ]]; then script_groups "$name"; else echo "$name"; fi
     done | sort -u)
-  installs=$(script_packages "$script")
+  installs=$(script_groups "$script")
   [ "$named" = "$installs" ] || fail "the README's row for $script names $(tr '\n' ' ' <<<"$named"), but it installs $(tr '\n' ' ' <<<"$installs")"
+  installed+="$installs"$'\n'
 done <<<"$rows"
-echo "the README names every package each script installs"
+for group in $(sort -u <<<"$installed"); do
+  grep -qxF -- "$group" <<<"$(package_groups)" || fail "scripts install the group $group, which $pelvaro_package_list lacks"
+done
+for group in $(package_groups); do
+  grep -qxF -- "$group" <<<"$installed" || fail "no script installs the group $group of $pelvaro_package_list"
+done
+echo "the README names the package groups each script installs, and every group is installed"
 
 as_written() {
   local command=$1
@@ -123,31 +136,32 @@ check_run() {
   log=$(mktemp)
   echo "== $command"
   bash scripts/with-own-display.sh bash -c '
+    . scripts/lib.sh
     setsid bash -c "$1" >"$2" 2>&1 </dev/null &
     leader=$!
-    deadline=$((SECONDS + 600))
-    until xdotool search --onlyvisible --name "^Connect \.\.\.$" >/dev/null 2>&1; do
-      if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$leader" 2>/dev/null; then
-        kill -- -"$leader" 2>/dev/null
-        exit 1
-      fi
-      sleep 0.2
-    done
+    wait_for_prompt 600 "$leader" >/dev/null || { kill -- -"$leader" 2>/dev/null; exit 1; }
     kill -- -"$leader"
     wait "$leader" || true
   ' _ "$command" "$log" </dev/null || { cat "$log" >&2; fail "'$command' did not bring up Pelvaro's prompt"; }
-  grep -q "listening on 127.0.0.1:$port " "$log" || { cat "$log" >&2; fail "'$command' started no server on $port"; }
+  [ "$(listening_address "$(grep -m 1 'listening on' "$log")")" = "127.0.0.1 $port" ] ||
+    { cat "$log" >&2; fail "'$command' started no server on $port"; }
   grep -qF "enter 127.0.0.1 and $port." "$log" || { cat "$log" >&2; fail "'$command' did not say which port to enter"; }
   rm -f "$log"
 }
 
-bash scripts/install-deps.sh xvfb xauth xdotool file
+bash scripts/install-deps.sh display package
 export NO_AT_BRIDGE=1
 # ctest runs the tests one at a time unless told otherwise; the results are the
 # same either way, and on a small machine the serial run takes minutes.
 export CTEST_PARALLEL_LEVEL="$(nproc)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The README's test commands run as typed, with the unit label added by a
+# ctest first on the path; a filter that left no test would fail.
+mkdir "$work/bin"
+printf '#!/bin/sh\nexec %s "$@" -L unit --no-tests=error\n' "$(command -v ctest)" >"$work/bin/ctest"
+chmod +x "$work/bin/ctest"
+export PATH=$work/bin:$PATH
 
 while IFS= read -r entry; do
   command=${entry%% ==> *}

@@ -24,7 +24,7 @@ work=$(mktemp -d /tmp/pelvaro-reproducible.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 wx_prefix=$(bash scripts/build-windows.sh --wx-only | sed -n 's/^wxMSW: //p')
 # What the Windows preset builds pelvaro.exe with, as scripts/build-windows.sh has it.
-bash scripts/install-deps.sh cmake ninja-build libasio-dev librsvg2-bin icoutils
+bash scripts/install-deps.sh common windows
 [ -n "$wx_prefix" ] || fail "no wxMSW"
 
 # Clones the commit into DIR.

@@ -5,6 +5,7 @@
 # panels and task switchers ask for. Run it on an X server, such as with-own-display.sh gives.
 #   bash scripts/check-window.sh PROGRAM DESKTOP_FILE
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 program=$1 desktop_file=$2
 
 # What the program prints is kept, and shown if the check fails.
@@ -21,18 +22,13 @@ app=$!
 trap 'kill "$app" 2>/dev/null || true; rm -f "$output"' EXIT
 
 # Each prompt is answered with its default; the window opens after the second.
-main=
-deadline=$((SECONDS + 60))
-while [ -z "$main" ]; do
-  [ "$SECONDS" -lt "$deadline" ] || fail "no main window within 60 s"
-  kill -0 "$app" 2>/dev/null || fail "$program ended before its window opened"
-  prompt=$(xdotool search --onlyvisible --name '^Connect \.\.\.$' 2>/dev/null | head -n 1 || true)
-  if [ -n "$prompt" ]; then
-    xdotool windowfocus --sync "$prompt" key Return 2>/dev/null || true
-  fi
-  main=$(xdotool search --onlyvisible --name '^brenvad Pelvaro$' 2>/dev/null | head -n 1 || true)
-  sleep 0.1
+answered=
+for _ in address port; do
+  prompt=$(wait_for_prompt 60 "$app" "$answered") || fail "no prompt within 60 s, or $program ended"
+  answer_prompt "$prompt"
+  answered=$prompt
 done
+main=$(wait_for_main_window 60 "$app") || fail "no main window within 60 s, or $program ended before it opened"
 
 wanted_class=$(sed -n 's/^StartupWMClass=//p' "$desktop_file")
 class=$(xprop -id "$main" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')

@@ -23,8 +23,8 @@ cd "$(dirname "$0")/.."
 . scripts/lib.sh
 build_dir=$(realpath "${PELVARO_WINDOWS_BUILD_DIR:-build-windows}")
 
-bash scripts/install-deps.sh wine wine64 xvfb xauth xdotool wixl msitools icoutils
-[ -z "${PELVARO_SIGN_PKCS12:-}" ] || bash scripts/install-deps.sh osslsigncode openssl
+bash scripts/install-deps.sh windows wine display windows-check
+[ -z "${PELVARO_SIGN_PKCS12:-}" ] || bash scripts/install-deps.sh signing
 
 if [ -z "${PELVARO_CHECK_DISPLAY:-}" ]; then
   # Unrandomised, for the reason test-windows.sh gives: a rare start failure.
@@ -38,15 +38,12 @@ zip=${installer%.exe}.zip
 version=$(version_strings "$build_dir/pelvaro.exe" | sed -n 's/^ProductVersion=//p')
 publisher=$(version_strings "$build_dir/pelvaro.exe" | sed -n 's/^CompanyName=//p')
 work=$(mktemp -d /tmp/pelvaro-wine.XXXXXX)
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko, so that nothing is downloaded; no menu builder, so that
-# the Start menu entries do not become desktop entries of this machine.
-export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
+use_own_wine_prefix "$work"
 server_pid=
 
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-  wineserver -k 2>/dev/null || true
+  stop_wine_prefix
   [ -n "${PELVARO_KEEP_PREFIX:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -158,7 +155,7 @@ if [ -n "$signer" ]; then
 fi
 
 echo "== Wine prefix in $WINEPREFIX"
-timeout 300 wineboot -i
+start_wine_prefix
 timeout 120 wineserver -w
 expect_no_traces "a fresh start"
 
@@ -236,20 +233,15 @@ echo "Installed: $(cd "$install_dir" && ls | tr '\n' ' ')"
 server_log=$work/server.log
 wine "$install_dir/brenvad-testserver.exe" --port 0 >"$server_log" 2>&1 &
 server_pid=$!
-wait_for 120 "grep -q 'listening on 127.0.0.1:[0-9]* ' '$server_log'" || fail "test server did not start: $(cat "$server_log")"
-port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$server_log")
+port=$(listening_port "$server_log" 120) || fail "test server did not start: $(cat "$server_log")"
 
 wine "$install_dir/pelvaro.exe" >"$work/pelvaro.log" 2>&1 &
-# Both prompts carry the same caption; the first window found is the address prompt.
-prompt=$(timeout 120 xdotool search --sync --onlyvisible --name '^Connect \.\.\.$' | head -n 1) ||
-  fail "pelvaro.exe showed no prompt: $(cat "$work/pelvaro.log")"
+client_pid=$!
+prompt=$(wait_for_prompt 120 "$client_pid") || fail "pelvaro.exe showed no prompt: $(cat "$work/pelvaro.log")"
 echo "pelvaro.exe shows its first prompt"
-xdotool windowfocus --sync "$prompt" key --delay 60 Return
-wait_for 60 "xdotool search --onlyvisible --name '^Connect \.\.\.$' | grep -qv '^$prompt\$'" ||
-  fail "pelvaro.exe showed no port prompt"
-second=$(xdotool search --onlyvisible --name '^Connect \.\.\.$' | grep -v "^$prompt\$" | head -n 1)
-xdotool windowfocus --sync "$second" key --delay 60 ctrl+a type --delay 60 "$port"
-xdotool key --delay 60 Return
+answer_prompt "$prompt"
+second=$(wait_for_prompt 60 "$client_pid" "$prompt") || fail "pelvaro.exe showed no port prompt"
+answer_prompt "$second" "$port"
 wait_for 60 "grep -q 'client 127.0.0.1:[0-9]* connected' '$server_log'" ||
   fail "pelvaro.exe did not connect: $(cat "$server_log")"
 echo "pelvaro.exe connected to brenvad-testserver.exe"

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 
-bash scripts/install-deps.sh clang libclang-rt-14-dev cmake make pkg-config libwxgtk3.2-dev libgtk-3-dev libasio-dev
+bash scripts/install-deps.sh common debian fuzz
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc)"
 

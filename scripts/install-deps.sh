@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages named as arguments that are not installed yet.
+# Installs the Debian packages of the groups named that are not installed
+# yet; scripts/debian-packages.txt lists each group's packages.
+#   bash scripts/install-deps.sh GROUP...
+#   bash scripts/install-deps.sh --list GROUP...   prints the packages instead
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+
+list=
+if [ "${1:-}" = --list ]; then
+  list=1
+  shift
+fi
+packages=$(group_packages "$@")
+if [ -n "$list" ]; then
+  echo "$packages"
+  exit 0
+fi
 
 missing=()
-for package in "$@"; do
+for package in $packages; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$package")
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-as_root=()
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "need root or sudo to install: ${missing[*]}" >&2; exit 1; }
-  as_root=(sudo)
-fi
 echo "Installing: ${missing[*]}"
-# Another install may be running (a desktop updater, a second script): wait for it.
-lock_wait=(-o DPkg::Lock::Timeout=600)
-"${as_root[@]}" apt-get "${lock_wait[@]}" update
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${lock_wait[@]}" install -y --no-install-recommends "${missing[@]}"
+apt_get update
+apt_get install -y --no-install-recommends "${missing[@]}"

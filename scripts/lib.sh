@@ -1,4 +1,4 @@
-# Shell functions shared by the packaging and Windows scripts. Source it:
+# Shell functions shared by the scripts. Source it:
 #   . "$(dirname "$0")/lib.sh"
 
 # Parallel jobs for builds: PELVARO_JOBS, or every processor.
@@ -8,7 +8,37 @@ pelvaro_jobs() {
 
 # Runs a command as root, through sudo when not root already.
 as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    echo "need root or sudo for: $*" >&2
+    return 1
+  fi
+}
+
+# Runs apt-get as root without questions. Another install may be running (a
+# desktop updater, a second script): it waits up to 10 minutes for that one.
+apt_get() {
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+
+# The Debian package list, by group.
+pelvaro_package_list=$(dirname "${BASH_SOURCE[0]}")/debian-packages.txt
+
+# The groups of the package list, one a line.
+package_groups() {
+  sed -n 's/^\[\([a-z-]*\)\]$/\1/p' "$pelvaro_package_list"
+}
+
+# The packages of the groups named, one a line; fails on a group the list lacks.
+group_packages() {
+  local group
+  for group in "$@"; do
+    grep -qxF -- "$group" <<<"$(package_groups)" || { echo "no package group '$group' in $pelvaro_package_list" >&2; return 1; }
+    awk -v group="[$group]" '/^\[/ { inside = ($0 == group); next } inside && /^[^#]/ && NF { print $1 }' "$pelvaro_package_list"
+  done
 }
 
 # Dates everything a build writes into its packages from the last commit, as
@@ -29,4 +59,84 @@ version_strings() {
       $0 == "" { next }
       key != "" { print key "=" $0; key = ""; next }
       { name = $0; sub(/^.*[^A-Za-z]/, "", name); if (name != "" && index(keys, " " name " ")) key = name }'
+}
+
+# Uses a Wine prefix of its own, DIR/prefix, for 64-bit programs, made at the
+# first start. No Mono or Gecko, so that nothing is downloaded; no menu
+# builder, so that Start menu entries do not become this machine's desktop
+# entries.
+use_own_wine_prefix() {
+  export WINEPREFIX=$1/prefix WINEARCH=win64 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
+}
+
+# Makes the Wine prefix ready: Wine's server, services and desktop started
+# once, detached from the caller's output; waits up to 5 minutes.
+start_wine_prefix() {
+  timeout 300 wineboot -i >/dev/null 2>&1 </dev/null
+}
+
+# Ends every Wine process of the prefix.
+stop_wine_prefix() {
+  wineserver -k 2>/dev/null || true
+}
+
+# "ADDRESS PORT" from the test server's first line, "brenvad-testserver
+# listening on ADDRESS:PORT ...", an IPv6 address without its brackets; fails
+# on any other line.
+listening_address() {
+  [[ $1 =~ ^brenvad-testserver\ listening\ on\ \[?([^]]*)\]?:([0-9]+)\  ]] || return 1
+  echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+}
+
+# Waits up to SECONDS for the test server's log LOG to say where it listens,
+# and prints the port.
+#   listening_port LOG SECONDS
+listening_port() {
+  local log=$1 deadline=$((SECONDS + $2)) address
+  until address=$(listening_address "$(grep -m 1 'listening on' "$log")"); do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+  echo "${address#* }"
+}
+
+# Waits up to SECONDS for a visible window whose title matches the regular
+# expression TITLE, other than the window EXCEPT, and prints its window id;
+# gives up early when the process PID has ended.
+#   wait_for_window TITLE SECONDS [PID] [EXCEPT]
+wait_for_window() {
+  local title=$1 deadline=$((SECONDS + $2)) pid=${3:-} except=${4:-none} window
+  while :; do
+    window=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -vxF -- "$except" | head -n 1 || true)
+    [ -z "$window" ] || { echo "$window"; return 0; }
+    [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null || return 1
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+# A prompt of Pelvaro's other than the one ANSWERED, which may linger unseen
+# a moment: both prompts carry the same caption.
+#   wait_for_prompt SECONDS [PID] [ANSWERED]
+wait_for_prompt() {
+  wait_for_window '^Connect \.\.\.$' "$@"
+}
+
+# Pelvaro's main window.
+#   wait_for_main_window SECONDS [PID]
+wait_for_main_window() {
+  wait_for_window '^brenvad Pelvaro$' "$@"
+}
+
+# Answers the prompt WINDOW with TEXT, or with its default when none is given.
+# Keys go one by one: Wine loses keys sent too fast.
+answer_prompt() {
+  local window=$1
+  if [ $# -gt 1 ]; then
+    xdotool windowfocus --sync "$window" key --delay 60 ctrl+a type --delay 60 "$2"
+    xdotool key --delay 60 Return
+  else
+    xdotool windowfocus --sync "$window" key --delay 60 Return
+  fi
 }

@@ -7,7 +7,7 @@
 set -euo pipefail
 dir=${1:?the folder to write the certificate into}
 : "${PELVARO_SIGN_PASSWORD:?the password for the .pfx}"
-bash "$(dirname "$0")/install-deps.sh" openssl
+bash "$(dirname "$0")/install-deps.sh" signing
 mkdir -p "$dir"
 openssl req -x509 -newkey rsa:3072 -sha256 -days 2 -nodes -subj "/CN=Pelvaro throwaway test signing" \
   -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \

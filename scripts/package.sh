@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 
-bash scripts/install-deps.sh dpkg-dev file binutils gzip >&2
+bash scripts/install-deps.sh package >&2
 pelvaro_source_date_epoch
 # File modes in the packages follow the umask, so it is fixed, as
 # dpkg-buildpackage fixes it.

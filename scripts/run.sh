@@ -5,6 +5,7 @@
 # server (see its --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: Pelvaro is a desktop program. Start it from a desktop session." >&2
@@ -22,9 +23,9 @@ trap 'kill "$server" 2>/dev/null || true' EXIT
 # The server's first line says where it listens, or why it does not.
 first=
 IFS= read -r first <&3 || true
-if [[ $first =~ ^brenvad-testserver\ listening\ on\ \[?([^]]*)\]?:([0-9]+)\  ]]; then
+if address=$(listening_address "$first"); then
   echo "$first"
-  echo "Pelvaro asks for the server's address and port: enter ${BASH_REMATCH[1]} and ${BASH_REMATCH[2]}."
+  echo "Pelvaro asks for the server's address and port: enter ${address% *} and ${address#* }."
   cat <&3 &
 else
   { echo "$first"; cat <&3; } >&2

@@ -7,10 +7,11 @@
 #   bash scripts/screenshot.sh [DIR]   writes them into DIR (default docs/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 
-bash scripts/build.sh xvfb xauth xdotool imagemagick
+bash scripts/install-deps.sh display screenshot wine
+bash scripts/build.sh
 bash scripts/build-windows.sh >/dev/null
-bash scripts/install-deps.sh wine wine64
 build_dir=$(realpath "${PELVARO_BUILD_DIR:-build}")
 windows_dir=$(realpath "${PELVARO_WINDOWS_BUILD_DIR:-build-windows}")
 mkdir -p "${1:-docs}"
@@ -23,6 +24,7 @@ scenario=$(realpath docs/screenshot-scenario.txt)
 # window saved as $3.
 take='
   set -euo pipefail
+  . scripts/lib.sh
   server=$1 client=$2 out=$3 tab=$4
   log=$(mktemp)
   $server --port 0 --script "$SCENARIO" >"$log" 2>&1 &
@@ -30,20 +32,15 @@ take='
   $client >/dev/null 2>&1 &
   client_pid=$!
   trap "kill $client_pid $server_pid 2>/dev/null || true; rm -f $log" EXIT
-  until grep -q "listening on 127.0.0.1:[0-9]* " "$log"; do sleep 0.2; done
-  port=$(sed -n "s/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p" "$log")
-  # Both prompts carry the same caption; the one answered may linger unseen.
+  port=$(listening_port "$log" 120)
   answered=
   for answer in 127.0.0.1 "$port"; do
-    until prompt=$(xdotool search --onlyvisible --name "^Connect \.\.\.$" 2>/dev/null | grep -vx "${answered:-none}" | head -n 1) &&
-          [ -n "$prompt" ]; do sleep 0.2; done
-    xdotool windowfocus --sync "$prompt" key --delay 60 ctrl+a type --delay 60 "$answer"
-    xdotool key --delay 60 Return
+    prompt=$(wait_for_prompt 120 "$client_pid" "$answered")
+    answer_prompt "$prompt" "$answer"
     answered=$prompt
   done
-  until grep -q "client .* connected" "$log" &&
-        wid=$(xdotool search --onlyvisible --name "^brenvad Pelvaro$" 2>/dev/null | head -n 1) &&
-        [ -n "$wid" ]; do sleep 0.2; done
+  wid=$(wait_for_main_window 120 "$client_pid")
+  until grep -q "client .* connected" "$log"; do sleep 0.2; done
   # The scenario takes under a second; the pages fill meanwhile.
   sleep 2
   xdotool mousemove --window "$wid" $tab click 1
@@ -62,11 +59,11 @@ done
 # Wine in a prefix of its own at 150 % (LogPixels 144), unrandomised for the
 # reason scripts/test-windows.sh gives.
 wine_work=$(mktemp -d /tmp/pelvaro-screenshot.XXXXXX)
-trap 'WINEPREFIX=$wine_work/prefix wineserver -k 2>/dev/null || true; rm -rf "$wine_work"' EXIT
-export WINEPREFIX=$wine_work/prefix WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
+use_own_wine_prefix "$wine_work"
+trap 'stop_wine_prefix; rm -rf "$wine_work"' EXIT
 timeout 300 bash scripts/with-own-display.sh -s "-screen 0 1024x768x24" setarch -R bash -c '
-  timeout 300 wineboot -i >/dev/null 2>&1 </dev/null
+  . scripts/lib.sh
+  start_wine_prefix
   wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 </dev/null
   timeout 120 wineserver -w
   bash -c "$1" _ "wine $2/brenvad-testserver.exe" "wine $2/pelvaro.exe" "$3" "160 16"

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-50}
 
-bash scripts/install-deps.sh stress-ng xvfb
+bash scripts/install-deps.sh stress display
 bash scripts/build.sh
 build_dir=${PELVARO_BUILD_DIR:-build}
 

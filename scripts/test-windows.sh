@@ -6,25 +6,26 @@
 # prints the summary, and a failure fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 build_dir=${PELVARO_WINDOWS_TESTS_DIR:-build-windows-tests}
 
 wx_prefix=$(bash scripts/build-windows.sh --wx-only | sed -n 's/^wxMSW: //p')
-bash scripts/install-deps.sh cmake ninja-build libasio-dev librsvg2-bin icoutils googletest wine wine64 xvfb xauth
+bash scripts/install-deps.sh common windows windows-tests wine display
 PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows-tests -B "$build_dir"
 cmake --build "$build_dir" -j "${PELVARO_JOBS:-$(nproc)}"
 
 work=$(mktemp -d /tmp/pelvaro-wine-tests.XXXXXX)
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+use_own_wine_prefix "$work"
 mkdir "$WINEPREFIX"
-export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
-trap 'WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'stop_wine_prefix; rm -rf "$work"' EXIT
 
 # Inside the X server: Wine's own processes (its server, services and the
 # desktop) start once, detached from the output CTest reads, so that each
 # test process finds the prefix ready and ends alone.
 run_under_wine='
+  . scripts/lib.sh
   wineserver -p
-  timeout 300 wineboot -i >/dev/null 2>&1 </dev/null
+  start_wine_prefix
   timeout 60 wine "$1/tests/pelvaro_window_tests.exe" --gtest_filter=- >/dev/null 2>&1 </dev/null
   status=0
   ctest --preset windows-tests --test-dir "$1" -j "$2" || status=1

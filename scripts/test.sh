@@ -7,12 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Each window test process starts an X server of its own from Xvfb.
-# nftables: the tests that make a connection fall silent drop its packets.
-# The screen-reader check runs the program on an accessibility bus of its
-# own (dbus, at-spi2-core) and reads it with pyatspi, answering its prompts
-# with xdotool.
-bash scripts/install-deps.sh xvfb nftables dbus at-spi2-core python3-pyatspi xdotool
+# Each window test process starts an X server of its own.
+bash scripts/install-deps.sh test-run display
 
 # The test presets hold the environment that the suites need.
 echo "== plain build"

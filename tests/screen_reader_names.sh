@@ -9,23 +9,20 @@ program=$(realpath "$1")
 inside='
   set -euo pipefail
   program=$1 checker=$2
+  . "$3"
   output=$(mktemp)
   "$program" >"$output" 2>&1 &
   app=$!
   trap "kill $app 2>/dev/null || true; rm -f $output" EXIT
   # Each prompt is answered with its default; a lost-connection box may follow.
-  answered=0
-  until [ $answered -eq 2 ]; do
-    kill -0 $app 2>/dev/null || { cat "$output" >&2; exit 1; }
-    prompt=$(xdotool search --onlyvisible --name "^Connect \.\.\.$" 2>/dev/null | head -n 1 || true)
-    if [ -n "$prompt" ] && xdotool windowfocus --sync "$prompt" key Return 2>/dev/null; then
-      answered=$((answered + 1))
-      while xdotool search --onlyvisible --name "^Connect \.\.\.$" 2>/dev/null | grep -qx "$prompt"; do sleep 0.1; done
-    fi
-    sleep 0.1
+  answered=
+  for _ in address port; do
+    prompt=$(wait_for_prompt 60 $app "$answered") || { cat "$output" >&2; exit 1; }
+    answer_prompt "$prompt"
+    answered=$prompt
   done
   /usr/bin/python3 "$checker" 60 || { cat "$output" >&2; exit 1; }
 '
 unset NO_AT_BRIDGE
 exec timeout 120 bash "$here/../scripts/with-own-display.sh" dbus-run-session -- \
-  bash -c "$inside" _ "$program" "$(realpath "$here/screen_reader_names.py")"
+  bash -c "$inside" _ "$program" "$(realpath "$here/screen_reader_names.py")" "$(realpath "$here/../scripts/lib.sh")"
