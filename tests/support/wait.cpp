@@ -21,8 +21,10 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
         if (now >= deadline)
             return false;
         // A program without the toolkit has no event loop to run meanwhile.
-        if (wxTheApp)
-            wxTheApp->Yield(true);
+        // The application is asked for as wxBase knows it, which the
+        // programs that link no toolkit can name too.
+        if (wxAppConsole* const app = wxAppConsole::GetInstance())
+            app->Yield(true);
         wxMilliSleep(1);
     }
 }
