@@ -13,7 +13,9 @@ set(CMAKE_FIND_ROOT_PATH /usr/${PELVARO_MINGW_HOST})
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PELVARO_WXMSW_PREFIX)
 if(PELVARO_WXMSW_PREFIX)
   list(APPEND CMAKE_FIND_ROOT_PATH ${PELVARO_WXMSW_PREFIX})
-  set(wxWidgets_CONFIG_EXECUTABLE ${PELVARO_WXMSW_PREFIX}/bin/wx-config CACHE FILEPATH "wx-config of wxMSW")
+  # Forced: a build tree configured against an earlier wxMSW build must
+  # follow the prefix it is given now.
+  set(wxWidgets_CONFIG_EXECUTABLE ${PELVARO_WXMSW_PREFIX}/bin/wx-config CACHE FILEPATH "wx-config of wxMSW" FORCE)
 endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
