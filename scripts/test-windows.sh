@@ -28,13 +28,15 @@ run_under_wine='
   start_wine_prefix
   timeout 60 wine "$1/tests/pelvaro_window_tests.exe" --gtest_filter=- >/dev/null 2>&1 </dev/null
   status=0
-  ctest --preset windows-tests --test-dir "$1" -j "$2" || status=1
+  # Not through the preset: it names build-windows-tests/, and CTest given
+  # another tree with it finds no tests there. A run that finds none fails.
+  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$2" || status=1
   # The layout again at 150 % and 200 %: Wine takes the display scaling from
   # the registry as each program starts.
   for dpi in 144 192; do
     wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1 </dev/null
     PELVARO_TEST_SCALE=$(awk "BEGIN { print $dpi / 96 }") \
-      ctest --preset windows-tests --test-dir "$1" -j "$2" -R "^ScalingTest\\." || status=1
+      ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$2" -R "^ScalingTest\\." || status=1
   done
   exit $status
 '
