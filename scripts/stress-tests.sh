@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 runs=${1:-50}
 
 bash scripts/install-deps.sh stress display
-bash scripts/build.sh
-build_dir=${PELVARO_BUILD_DIR:-build}
+# The test preset tests the preset's own directory, so the build goes there.
+PELVARO_BUILD_DIR= bash scripts/build.sh
+build_dir=build
 
 # The whole output of each failed run is kept here.
 logs=$build_dir/stress-failures
@@ -27,7 +28,7 @@ for ((run = 1; run <= runs; run++)); do
     busy=" (CPU busy)"
   fi
   log=$logs/run-$run.txt
-  if ctest --preset default --test-dir "$build_dir" -j "$(nproc)" >"$log" 2>&1; then
+  if ctest --preset default --no-tests=error -j "$(nproc)" >"$log" 2>&1; then
     echo "run $run of $runs$busy: passed"
     rm "$log"
   else

@@ -10,19 +10,20 @@ cd "$(dirname "$0")/.."
 # Each window test process starts an X server of its own.
 bash scripts/install-deps.sh test-run display
 
-# The test presets hold the environment that the suites need.
+# The test presets hold the environment that the suites need, and test the
+# preset's own directory whatever else CTest is told, so the suites are built
+# there too; a run that finds no tests fails.
 echo "== plain build"
-bash scripts/build.sh
-ctest --preset default ${PELVARO_BUILD_DIR:+--test-dir "$PELVARO_BUILD_DIR"} -j "$(nproc)"
+PELVARO_BUILD_DIR= bash scripts/build.sh
+ctest --preset default --no-tests=error -j "$(nproc)"
 [ -n "${PELVARO_QUICK:-}" ] && exit 0
 
 echo "== Windows, under Wine"
 bash scripts/test-windows.sh
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-# In the preset's own directory, build-asan/.
 PELVARO_BUILD_DIR= PELVARO_PRESET=sanitize bash scripts/build.sh
-ctest --preset sanitize -j "$(nproc)"
+ctest --preset sanitize --no-tests=error -j "$(nproc)"
 
 echo "== fuzzing, briefly"
 bash scripts/fuzz.sh "${PELVARO_FUZZ_SECONDS:-15}"
