@@ -4,6 +4,7 @@
 // close or reset, that the loss is reported once), and that no toolkit
 // assertion fired (the test main turns those into failures).
 
+#include "case_text.h"
 #include "server_lines.h"
 #include "window_fixture.h"
 
@@ -14,7 +15,7 @@ enum class Ending { StayOpen, Close, Reset };
 
 struct Piece
 {
-    std::string bytes;
+    CaseText<std::string> bytes;
     size_t chunk = 0;   // 0: in one send
     int gapMs = 0;      // between chunks
     int pauseMs = 0;    // after the piece
@@ -29,7 +30,7 @@ struct HostileCase : NamedCase
 {
     std::vector<Piece> pieces;
     Ending ending;
-    wxString zvei, fms, pocsag, log;  // what the views hold afterwards
+    CaseText<wxString> zvei, fms, pocsag, log;  // what the views hold afterwards
 };
 
 const std::string kGoodLine = "320:gut:1:2:3:4f4b\n";
@@ -79,15 +80,17 @@ wxString burstBlocks(size_t count)
 
 // A line over the length limit whose tail looks like an alarm of its own.
 const std::string kOverLimitTail = "300:a:b:c:d:" + hexOf("FALSCHALARM");
-const std::string kOverLimitLine =
-    "205:vorher\n" + std::string(LineFramer::kMaxLineBytes, 'x') + kOverLimitTail + "\n205:nachher\n";
+std::string overLimitLine()
+{
+    return "205:vorher\n" + std::string(LineFramer::kMaxLineBytes, 'x') + kOverLimitTail + "\n205:nachher\n";
+}
 
 const std::string kFieldBytes = allBytesExcept("\r\n:");
 const std::string kTextBytes = allBytesExcept("");
 
 std::vector<HostileCase> hostileCases()
 {
-    const size_t hugeLength = 5 * 1024 * 1024;
+    constexpr size_t hugeLength = 5 * 1024 * 1024;
     return {
         // Framing.
         {"LfCrLfAndLoneCr", {{"205:lf\n205:crlf\r\n205:cr\r205:last\n"}}, Ending::StayOpen, "", "", "",
@@ -100,12 +103,16 @@ std::vector<HostileCase> hostileCases()
         {"LineWithoutEndBeforeClose", {{"300:a:b:c:d:42"}}, Ending::Close, zveiBlock("Text: 'B'"), "", "", kLostNote},
         {"LineWithoutEndBeforeReset", {{"205:vorher\n205:halb", 0, 0, 0, "205:vorher\n"}}, Ending::Reset, "", "", "",
          "205:vorher\n205:halb\n" + kLostNote},
-        {"VeryLongLine", {{"205:" + std::string(hugeLength, 'x') + "\n", 256 * 1024}}, Ending::StayOpen, "", "", "",
-         makeDisplayable("205:" + wxString('x', hugeLength)) + "\n"},
-        {"VeryLongAlarmText", {{"300:a:b:c:d:" + std::string(2 * 200000, '4') + "\n"}}, Ending::StayOpen,
-         "Zeit: a, Kanal: b, Schleife: c, Typ: d\n" + makeDisplayable("Text: '" + wxString('D', 200000) + "'") + "\n\n",
+        {"VeryLongLine", {{[] { return "205:" + std::string(hugeLength, 'x') + "\n"; }, 256 * 1024}}, Ending::StayOpen,
+         "", "", "", [] { return makeDisplayable("205:" + wxString('x', hugeLength)) + "\n"; }},
+        {"VeryLongAlarmText", {{[] { return "300:a:b:c:d:" + std::string(2 * 200000, '4') + "\n"; }}}, Ending::StayOpen,
+         [] {
+             return "Zeit: a, Kanal: b, Schleife: c, Typ: d\n" + makeDisplayable("Text: '" + wxString('D', 200000) + "'") +
+                    "\n\n";
+         },
          "", "", ""},
-        {"BurstOfTwentyThousandLines", {{burst(20000), 64 * 1024}}, Ending::StayOpen, burstBlocks(20000), "", "", ""},
+        {"BurstOfTwentyThousandLines", {{[] { return burst(20000); }, 64 * 1024}}, Ending::StayOpen,
+         [] { return burstBlocks(20000); }, "", "", ""},
         // Bytes.
         {"EveryByteInAField", {{"205:" + kFieldBytes + "\n"}}, Ending::StayOpen, "", "", "",
          "205:" + latin1(kFieldBytes) + "\n"},
@@ -131,15 +138,18 @@ std::vector<HostileCase> hostileCases()
          "Zeit: , Kanal: , RIC: , Subadresse: \nText: 'Kein Text'\n\n"
          "Zeit: t, Kanal: k, RIC: , Subadresse: \nText: 'Kein Text'\n\n",
          ""},
-        {"LineOverTheLimitKeepsItsTail", {{kOverLimitLine, 256 * 1024}}, Ending::StayOpen, "", "", "",
-         "205:vorher\n" + makeDisplayable(wxString('x', LineFramer::kMaxLineBytes), kOverLimitTail.size()) +
-             "\n205:nachher\n"},
-        {"AlarmOverTheLimitIsShownCut", {{"300:a:b:c:d:" + std::string(LineFramer::kMaxLineBytes, '4') + "42\n",
-                                          256 * 1024}},
-         Ending::StayOpen, zveiBlock(makeDisplayable("Text: '" + wxString('D', (LineFramer::kMaxLineBytes - 12) / 2) + "'")), "", "",
-         "Pelvaro: Zeile mit dem Code 300 zu lang, die letzten 14 Zeichen nicht verarbeitet.\n"},
-        {"MillionColonsThenOneCharacter", {{"205" + std::string(1024 * 1024, ':') + "x\n", 64 * 1024}},
-         Ending::StayOpen, "", "", "", makeDisplayable("205" + wxString(':', 1024 * 1024) + "x") + "\n"},
+        {"LineOverTheLimitKeepsItsTail", {{overLimitLine, 256 * 1024}}, Ending::StayOpen, "", "", "",
+         [] {
+             return "205:vorher\n" + makeDisplayable(wxString('x', LineFramer::kMaxLineBytes), kOverLimitTail.size()) +
+                    "\n205:nachher\n";
+         }},
+        {"AlarmOverTheLimitIsShownCut",
+         {{[] { return "300:a:b:c:d:" + std::string(LineFramer::kMaxLineBytes, '4') + "42\n"; }, 256 * 1024}},
+         Ending::StayOpen,
+         [] { return zveiBlock(makeDisplayable("Text: '" + wxString('D', (LineFramer::kMaxLineBytes - 12) / 2) + "'")); },
+         "", "", "Pelvaro: Zeile mit dem Code 300 zu lang, die letzten 14 Zeichen nicht verarbeitet.\n"},
+        {"MillionColonsThenOneCharacter", {{[] { return "205" + std::string(1024 * 1024, ':') + "x\n"; }, 64 * 1024}},
+         Ending::StayOpen, "", "", "", [] { return makeDisplayable("205" + wxString(':', 1024 * 1024) + "x") + "\n"; }},
         {"EmptyLinesColonsAndUnknownCodes", {{"\n\n:\n:::\n999:x\nabc\n"}}, Ending::StayOpen, "", "", "",
          "\n\n:\n:::\n999:x\nabc\n"},
         // Connection.
@@ -158,10 +168,11 @@ class HostileServerTest : public WindowTest, public testing::WithParamInterface<
 TEST_P(HostileServerTest, ClientShowsWhatArrivedAndGoesOn)
 {
     const HostileCase& c = GetParam();
+    const wxString zvei = c.zvei.make(), fms = c.fms.make(), pocsag = c.pocsag.make(), log = c.log.make();
     openConnected();
     for (const Piece& piece : c.pieces)
     {
-        server.send(piece.bytes, piece.chunk, std::chrono::milliseconds(piece.gapMs));
+        server.send(piece.bytes.make(), piece.chunk, std::chrono::milliseconds(piece.gapMs));
         server.pause(std::chrono::milliseconds(piece.pauseMs));
         if (!piece.logOnceRead.empty())
         {
@@ -175,24 +186,24 @@ TEST_P(HostileServerTest, ClientShowsWhatArrivedAndGoesOn)
 
     const std::chrono::milliseconds patience(200000);
     auto settled = [&] {
-        return window->m_zveiText->GetValue() == c.zvei && window->m_fmsText->GetValue() == c.fms &&
-               window->m_pocsagText->GetValue() == c.pocsag && window->m_logText->GetValue() == c.log;
+        return window->m_zveiText->GetValue() == zvei && window->m_fmsText->GetValue() == fms &&
+               window->m_pocsagText->GetValue() == pocsag && window->m_logText->GetValue() == log;
     };
     waitUntil(settled, patience);
-    EXPECT_EQ(window->m_zveiText->GetValue(), c.zvei);
-    EXPECT_EQ(window->m_fmsText->GetValue(), c.fms);
-    EXPECT_EQ(window->m_pocsagText->GetValue(), c.pocsag);
-    EXPECT_EQ(window->m_logText->GetValue(), c.log);
+    EXPECT_EQ(window->m_zveiText->GetValue(), zvei);
+    EXPECT_EQ(window->m_fmsText->GetValue(), fms);
+    EXPECT_EQ(window->m_pocsagText->GetValue(), pocsag);
+    EXPECT_EQ(window->m_logText->GetValue(), log);
 
     if (c.ending == Ending::StayOpen)
     {
         server.send(kGoodLine);
-        expectView(window->m_pocsagText, c.pocsag + kGoodBlock);
+        expectView(window->m_pocsagText, pocsag + kGoodBlock);
         EXPECT_EQ(dialogs.messageCount(), 0u);
     }
     else
     {
-        expectLossReportedOnce(c.log);
+        expectLossReportedOnce(log);
     }
 }
 
