@@ -5,6 +5,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 WANTED = {"Log", "ZVEI", "FMS", "POCSAG"}
 
@@ -22,13 +23,21 @@ def text_view_names():
 def main():
     deadline = time.monotonic() + float(sys.argv[1])
     names = set()
+    trouble = ""
     while time.monotonic() < deadline:
-        names = text_view_names()
+        try:
+            names = text_view_names()
+        except GLib.GError as error:
+            # The program's tree changed during the walk: an object listed a
+            # moment before, such as a prompt that has just closed, is gone. A
+            # screen reader reads the tree as it is now, and so does the next walk.
+            names = set()
+            trouble = "; a walk met: %s" % error.message
         if WANTED <= names:
             print("screen reader names: " + ", ".join(sorted(WANTED)))
             return 0
         time.sleep(0.2)
-    print("screen reader names: wanted %s, found %s" % (sorted(WANTED), sorted(names)), file=sys.stderr)
+    print("screen reader names: wanted %s, found %s%s" % (sorted(WANTED), sorted(names), trouble), file=sys.stderr)
     return 1
 
 
