@@ -1,5 +1,7 @@
 #include "view_trimming.h"
 
+#include "view_place.h"
+
 #include <algorithm>
 
 void ViewFill::add(const wxString& shown)
@@ -105,7 +107,7 @@ void appendToView(wxTextCtrl& view, ViewFill& fill, const BlockText& shown, cons
     {
         const size_t end = endOfPiece(shown, begin, fill, spacing);
         const wxString piece = text.substr(begin, end - begin);
-        view.AppendText(piece);
+        appendKeepingPlace(view, piece);
         fill.add(piece);
         // Every piece ends a block: the text ends with its last one.
         if (fill.endsWithLineEnd && markIsDue(fill, spacing))
@@ -181,7 +183,7 @@ bool BoundedView::cutSlice()
 
 void BoundedView::cutOneSlice()
 {
-    m_view.Remove(0, m_trim.takeSlice(m_fill).position);
+    removeOldestKeepingPlace(m_view, m_trim.takeSlice(m_fill).position);
 }
 
 IdleWork::IdleWork(wxWindow& window, std::function<bool()> work) : m_window(window), m_work(std::move(work))

@@ -1,0 +1,104 @@
+#include "view_place.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace
+{
+// Where the operator is in a Windows edit control: its first line shown and
+// its selection, whose caret may be at either end. Lines are the control's
+// own, as wrapped, and positions count a line end as two characters.
+struct Place
+{
+    long from;
+    long to;
+    long firstLine;
+    bool atEnd;
+    bool caretAtEnd;
+};
+
+HWND handleOf(wxTextCtrl& view)
+{
+    return static_cast<HWND>(view.GetHWND());
+}
+
+long lineCount(HWND edit)
+{
+    return static_cast<long>(::SendMessage(edit, EM_GETLINECOUNT, 0, 0));
+}
+
+long firstLineShown(HWND edit)
+{
+    return static_cast<long>(::SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+}
+
+// Whole lines that fit in the control's text area.
+long linesShown(wxTextCtrl& view)
+{
+    RECT area;
+    ::SendMessage(handleOf(view), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    return std::max<long>(1, (area.bottom - area.top) / std::max(1, view.GetCharHeight()));
+}
+
+Place placeOf(wxTextCtrl& view)
+{
+    const HWND edit = handleOf(view);
+    Place place;
+    view.GetSelection(&place.from, &place.to);
+    place.firstLine = firstLineShown(edit);
+    place.atEnd = place.firstLine + linesShown(view) >= lineCount(edit);
+    place.caretAtEnd = place.from == place.to && place.to == view.GetLastPosition();
+    return place;
+}
+
+void scrollToLine(HWND edit, long line)
+{
+    ::SendMessage(edit, EM_LINESCROLL, 0, line - firstLineShown(edit));
+}
+
+// The control's last page, its last line at the bottom edge.
+void scrollToEnd(wxTextCtrl& view)
+{
+    scrollToLine(handleOf(view), std::max<long>(0, lineCount(handleOf(view)) - linesShown(view)));
+}
+
+// Puts the selection back without scrolling to it, as the toolkit's own call would.
+void select(HWND edit, long from, long to)
+{
+    ::SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(from), static_cast<LPARAM>(to));
+}
+
+void restore(wxTextCtrl& view, const Place& place, long removedChars, long removedLines)
+{
+    const HWND edit = handleOf(view);
+    if (place.caretAtEnd)
+    {
+        const long end = view.GetLastPosition();
+        select(edit, end, end);
+    }
+    else
+    {
+        select(edit, std::max(0L, place.from - removedChars), std::max(0L, place.to - removedChars));
+    }
+    if (place.atEnd)
+        scrollToEnd(view);
+    else
+        scrollToLine(edit, std::max(0L, place.firstLine - removedLines));
+}
+}  // namespace
+
+void appendKeepingPlace(wxTextCtrl& view, const wxString& text)
+{
+    const Place place = placeOf(view);
+    view.AppendText(text);
+    restore(view, place, 0, 0);
+}
+
+void removeOldestKeepingPlace(wxTextCtrl& view, long position)
+{
+    const Place place = placeOf(view);
+    const long removedLines = static_cast<long>(::SendMessage(handleOf(view), EM_LINEFROMCHAR, position, 0));
+    view.Remove(0, position);
+    restore(view, place, position, removedLines);
+}
