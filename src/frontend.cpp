@@ -2,9 +2,32 @@
 
 #include "operator_notes.h"
 #include "scaled_layout.h"
+#include "screen_reader_name.h"
 #include "server_lines.h"
 #include "server_prompt.h"
 #include "socket_tuning.h"
+
+namespace
+{
+// Ctrl+PgDn and Ctrl+PgUp go to the next and the previous page: +1, -1, or 0
+// for any other key.
+int pageStepOf(const wxKeyEvent& key)
+{
+    if (key.GetModifiers() != wxMOD_CONTROL)
+        return 0;
+    switch (key.GetKeyCode())
+    {
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        return 1;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        return -1;
+    default:
+        return 0;
+    }
+}
+}  // namespace
 
 frontend::frontend()
     : Pelvaro(NULL, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, initialFrameSize(),
@@ -22,6 +45,8 @@ frontend::frontend()
     Connect(kOutputRetryTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnOutputRetryTimer), NULL, this);
     Connect(kConnectTimeoutTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnConnectTimeout), NULL, this);
     Connect(wxEVT_ACTIVATE, wxActivateEventHandler(frontend::OnActivate), NULL, this);
+    Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(frontend::OnCharHook), NULL, this);
+    nameForScreenReaders(*m_notebook, "Seiten");
 
     startConnection();
 
@@ -244,6 +269,22 @@ void frontend::OnActivate(wxActivateEvent& event)
     if (event.GetActive())
         m_attention.windowActivated();
     event.Skip();
+}
+
+void frontend::OnCharHook(wxKeyEvent& event)
+{
+    // A text view takes these keys for itself, and the operator reading an
+    // alarm is in one: the window turns the page first. The tab row keeps
+    // its own handling.
+    const int step = pageStepOf(event);
+    wxWindow* const focus = FindFocus();
+    if (step == 0 || focus == m_notebook || !m_notebook->IsDescendant(focus))
+    {
+        event.Skip();
+        return;
+    }
+    m_notebook->AdvanceSelection(step > 0);
+    m_notebook->GetCurrentPage()->SetFocus();
 }
 
 void frontend::OnLoginBtn(wxCommandEvent&)

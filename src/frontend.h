@@ -66,6 +66,7 @@ private:
     void OnOutputRetryTimer(wxTimerEvent& event);
     void OnConnectTimeout(wxTimerEvent& event);
     void OnActivate(wxActivateEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     void startConnection();
 

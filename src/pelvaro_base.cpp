@@ -38,7 +38,7 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
     loginRow->Add(m_userLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, FromDIP(5));
 
     m_userText = new wxTextCtrl(m_communicatePanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                wxSIMPLE_BORDER);
+                                wxSIMPLE_BORDER | wxTE_PROCESS_ENTER);
     loginRow->Add(m_userText, 0, wxALL | wxALIGN_CENTER_VERTICAL, FromDIP(5));
 
     m_passLabel = new wxStaticText(m_communicatePanel, wxID_ANY, wxT("Pass:"), wxDefaultPosition, wxDefaultSize, 0);
@@ -46,7 +46,7 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
     loginRow->Add(m_passLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, FromDIP(5));
 
     m_passText = new wxTextCtrl(m_communicatePanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                wxSIMPLE_BORDER | wxTE_PASSWORD);
+                                wxSIMPLE_BORDER | wxTE_PASSWORD | wxTE_PROCESS_ENTER);
     loginRow->Add(m_passText, 0, wxALL | wxALIGN_CENTER_VERTICAL, FromDIP(5));
 
     m_loginBtn = new wxButton(m_communicatePanel, wxID_ANY, wxT("Login"), wxDefaultPosition, wxDefaultSize,
@@ -165,6 +165,8 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
     m_keepaliveBtn->Connect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnKeepaliveBtn), NULL,
                             this);
     m_logoffBtn->Connect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnLogoffBtn), NULL, this);
+    m_userText->Connect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), NULL, this);
+    m_passText->Connect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), NULL, this);
 }
 
 Pelvaro::~Pelvaro()
@@ -178,4 +180,6 @@ Pelvaro::~Pelvaro()
     m_keepaliveBtn->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnKeepaliveBtn), NULL,
                                this);
     m_logoffBtn->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnLogoffBtn), NULL, this);
+    m_userText->Disconnect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), NULL, this);
+    m_passText->Disconnect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), NULL, this);
 }

@@ -4,8 +4,10 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
-// 408 x 300 at 100 % and the default text size, the same layout scaled at
-// any other: a fixed size in physical pixels would cut the controls off.
+// 408 x 300 at 100 % and the default text size or smaller, the same layout
+// scaled at any larger: a fixed size in physical pixels would cut the
+// controls off. Never larger than the work area of the primary display, so
+// that no control opens off the screen.
 wxSize initialFrameSize();
 
 // Larger text than the default grows the fonts alone; the login entries and

@@ -65,6 +65,20 @@ TEST_F(EndToEndTest, CommandsGetRepliesAndThePasswordStaysSecret)
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
+TEST_F(EndToEndTest, EnterInThePasswordEntryLogsIn)
+{
+    const TemporaryFile emptyScenario;
+    TestServerProcess process({"--script", emptyScenario.name(), "--user", "leitstelle", "--password", "s3cr3t"});
+    openAgainst(process);
+    window->m_userText->ChangeValue("leitstelle");
+    window->m_passText->ChangeValue("s3cr3t");
+    ASSERT_TRUE(pressKey(window->m_passText, WXK_RETURN));
+    expectView(window->m_logText, "220:6c6569747374656c6c65:********\n221:Anmeldung erfolgreich\n");
+    EXPECT_EQ(process.stop(), 0);
+    const std::string log = process.output();
+    EXPECT_NE(log.find("login 220:6c6569747374656c6c65:******** accepted"), std::string::npos) << log;
+}
+
 TEST_F(EndToEndTest, DemonstrationStreamFillsAllThreePages)
 {
     TestServerProcess process({"--interval", "0.01"});

@@ -1,22 +1,25 @@
 """Reads, as a screen reader does through AT-SPI, the names that the running
-pelvaro gives its text views, and checks that each carries its page's name.
-Exits 0 once all four are found, 1 if they are not within the time given."""
+pelvaro gives its text views and its tab row, and checks that each view
+carries its page's name and the tab row its own. Exits 0 once all five are
+found, 1 if they are not within the time given."""
 import sys
 import time
 
 import pyatspi
 from gi.repository import GLib
 
-WANTED = {"Log", "ZVEI", "FMS", "POCSAG"}
+WANTED = {"text Log", "text ZVEI", "text FMS", "text POCSAG", "page tab list Seiten"}
+ROLES = {pyatspi.ROLE_TEXT: "text", pyatspi.ROLE_PAGE_TAB_LIST: "page tab list"}
 
 
-def text_view_names():
+def named_objects():
+    """Each text view and tab row of pelvaro's, as "ROLE NAME"."""
     names = set()
     for app in pyatspi.Registry.getDesktop(0):
         if app is None or app.name != "pelvaro":
             continue
-        for view in pyatspi.findAllDescendants(app, lambda o: o.getRole() == pyatspi.ROLE_TEXT):
-            names.add(view.name)
+        for found in pyatspi.findAllDescendants(app, lambda o: o.getRole() in ROLES):
+            names.add("%s %s" % (ROLES[found.getRole()], found.name))
     return names
 
 
@@ -26,7 +29,7 @@ def main():
     trouble = ""
     while time.monotonic() < deadline:
         try:
-            names = text_view_names()
+            names = named_objects()
         except GLib.GError as error:
             # The program's tree changed during the walk: an object listed a
             # moment before, such as a prompt that has just closed, is gone. A

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts PROGRAM (pelvaro) on an X server and an accessibility bus of its own,
-# accepts its prompts, and reads its views' names through AT-SPI, as a screen
-# reader such as Orca does.
+# accepts its prompts, and reads the names of its views and its tab row
+# through AT-SPI, as a screen reader such as Orca does.
 #   bash tests/screen_reader_names.sh PROGRAM
 set -euo pipefail
 here=$(dirname "$0")

@@ -62,3 +62,13 @@ TEST_F(ScreenReaderTest, EveryViewIsNamedAfterItsPage)
 #endif
     }
 }
+
+TEST_F(ScreenReaderTest, TheTabRowIsNamed)
+{
+    openAt(server.port());
+#ifdef _WIN32
+    EXPECT_EQ(accessibleNameOf(window->m_notebook), "Seiten");
+#else
+    EXPECT_EQ(accessibleNameOf(window->m_notebook->GetHandle()), "Seiten");
+#endif
+}

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include <wx/checkbox.h>
+#include <wx/display.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +9,8 @@
 
 // The same window at the display or text scaling the run was started with:
 // the scripts and CTest start these tests at several, setting the desktop's
-// scaling (GDK_DPI_SCALE, Wine's LogPixels) and PELVARO_TEST_SCALE together.
+// scaling (GDK_DPI_SCALE, Wine's LogPixels) and PELVARO_TEST_SCALE together,
+// and on screens of several sizes (PELVARO_TEST_SCREEN).
 namespace
 {
 double scalingOfThisRun()
@@ -74,12 +76,15 @@ protected:
     }
 };
 
-TEST_F(ScalingTest, FrameGrowsWithTheScaling)
+TEST_F(ScalingTest, FrameGrowsWithTheScalingWithinTheScreen)
 {
     openLaidOut();
-    const double scale = scalingOfThisRun();
-    EXPECT_NEAR(window->GetSize().x, 408 * scale, 1.0);
-    EXPECT_NEAR(window->GetSize().y, 300 * scale, 1.0);
+    // Smaller text leaves the controls as large as they are at the default.
+    const double scale = std::max(1.0, scalingOfThisRun());
+    const wxRect workArea = wxDisplay(window).GetClientArea();
+    EXPECT_NEAR(window->GetSize().x, std::min(408 * scale, double(workArea.width)), 1.0);
+    EXPECT_NEAR(window->GetSize().y, std::min(300 * scale, double(workArea.height)), 1.0);
+    EXPECT_TRUE(workArea.Contains(window->GetScreenRect())) << "the frame opens inside the screen";
 }
 
 TEST_F(ScalingTest, EveryTabCanBeReached)
@@ -91,9 +96,13 @@ TEST_F(ScalingTest, EveryTabCanBeReached)
 TEST_F(ScalingTest, ControlsAreAsWholeAsAtTheDefaultSize)
 {
     openLaidOut();
+    const wxRect workArea = wxDisplay(window).GetClientArea();
     for (wxWindow* control : window->m_communicatePanel->GetChildren())
     {
         if (dynamic_cast<wxTextCtrl*>(control))
+            continue;
+        // A screen too small for the scaled layout cannot hold what lies past its edge.
+        if (!workArea.Contains(wxRect(control->GetScreenPosition(), control->GetBestSize())))
             continue;
         SCOPED_TRACE(control->GetClassInfo()->GetClassName() + wxString(" ") + control->GetLabel());
         EXPECT_GE(wholeness(control, window), wholenessAtDefault(window, control) - kRoundingLoss);

@@ -54,8 +54,9 @@ PrivateDisplay::PrivateDisplay()
     if (!outputFile)
         throw std::runtime_error("private display: no file for the server's output");
     const int output = ::fileno(outputFile);
+    const char* const screen = std::getenv("PELVARO_TEST_SCREEN");
     m_pid = startChild({"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp", "-screen", "0",
-                        "1280x1024x24"},
+                        screen ? screen : "1280x1024x24"},
                        {-1, output, output, {pipeEnds[1]}});
     ::close(pipeEnds[1]);
     const std::string number = m_pid > 0 ? readDisplayNumber(pipeEnds[0]) : "";

@@ -5,7 +5,8 @@
 // An X server of this process's own (Xvfb). The server picks a free display
 // number itself, so that processes starting at the same moment never share
 // or mistake one; DISPLAY names it from construction on. The server ends with
-// this object, or with the process if that dies first.
+// this object, or with the process if that dies first. Its screen is
+// 1280 x 1024 unless PELVARO_TEST_SCREEN gives another, as "800x600x24".
 class PrivateDisplay
 {
 public:

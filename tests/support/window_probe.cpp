@@ -2,6 +2,7 @@
 
 #include "wait.h"
 
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 FrontendProbe* openWindow(DialogAnswers& dialogs, const wxString& host, const wxString& port)
@@ -29,4 +30,13 @@ void click(wxButton* button)
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);
     button->ProcessWindowEvent(event);
+}
+
+bool pressKey(wxWindow* control, int keyCode, int modifiers)
+{
+    control->SetFocus();
+    if (!waitUntil([&] { return wxWindow::FindFocus() == control; }))
+        return false;
+    wxUIActionSimulator keyboard;
+    return keyboard.Char(keyCode, modifiers);
 }

@@ -36,3 +36,8 @@ bool closeAndWaitForDestruction(wxWindow* window);
 
 // Presses a button as a click would: the event goes to the button itself.
 void click(wxButton* button);
+
+// Presses a key as the operator would, with the focus in `control`: through
+// the system's own input, so that the control sees the key before any
+// handler of the program's. False if the focus did not reach the control.
+bool pressKey(wxWindow* control, int keyCode, int modifiers = wxMOD_NONE);
