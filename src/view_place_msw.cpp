@@ -86,11 +86,35 @@ void restore(wxTextCtrl& view, const Place& place, long removedChars, long remov
     else
         scrollToLine(edit, std::max(0L, place.firstLine - removedLines));
 }
+
+// The control scrolls to its caret as text goes in or out: a view that does
+// not follow its end is not drawn until its place is back, so that the
+// operator sees no jump.
+class HeldStill
+{
+public:
+    HeldStill(wxTextCtrl& view, const Place& place) : m_view(place.atEnd ? nullptr : &view)
+    {
+        if (m_view)
+            m_view->Freeze();
+    }
+    ~HeldStill()
+    {
+        if (m_view)
+            m_view->Thaw();
+    }
+    HeldStill(const HeldStill&) = delete;
+    HeldStill& operator=(const HeldStill&) = delete;
+
+private:
+    wxTextCtrl* m_view;
+};
 }  // namespace
 
 void appendKeepingPlace(wxTextCtrl& view, const wxString& text)
 {
     const Place place = placeOf(view);
+    const HeldStill still(view, place);
     view.AppendText(text);
     restore(view, place, 0, 0);
 }
@@ -98,6 +122,7 @@ void appendKeepingPlace(wxTextCtrl& view, const wxString& text)
 void removeOldestKeepingPlace(wxTextCtrl& view, long position)
 {
     const Place place = placeOf(view);
+    const HeldStill still(view, place);
     const long removedLines = static_cast<long>(::SendMessage(handleOf(view), EM_LINEFROMCHAR, position, 0));
     view.Remove(0, position);
     restore(view, place, position, removedLines);
