@@ -76,8 +76,10 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
 #     and the registry without the 32-bit redirection, and it runs where only
 #     64-bit Wine is; the folder of an installed Pelvaro as the default
 #     folder (InstallDirRegKey, from the value the template writes), so that
-#     an upgrade without /D= goes where the last version is; the installer's
-#     own version information; the uninstaller signed as makensis writes it,
+#     an upgrade without /D= goes where the last version is; no file dates
+#     in the installer, which would be the build's (SetDateSave off: the
+#     installed files are dated by the install); the installer's own
+#     version information; the uninstaller signed as makensis writes it,
 #     when signing (the line comes from WindowsCPack.cmake at packaging
 #     time); and at the end of an uninstall, the removal of the vendor's
 #     registry key, which would otherwise stay behind empty;
@@ -100,6 +102,7 @@ Target amd64-unicode
 !include LogicLib.nsh
 !include WordFunc.nsh
 InstallDirRegKey HKLM \"Software\\${CPACK_PACKAGE_VENDOR}\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\" \"\"
+SetDateSave off
 @CPACK_PELVARO_UNINSTALL_FINALIZE@
 VIProductVersion ${PELVARO_VERSION_QUAD}
 VIFileVersion ${PELVARO_VERSION_QUAD}
@@ -172,12 +175,15 @@ list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_BINARY_DIR}/nsis)
 
 # Signing, when PELVARO_SIGN_PKCS12 and PELVARO_SIGN_PASSWORD are set at
 # packaging time: the programs as they go into the installer and the zip,
-# the uninstaller as makensis writes it, then the installer itself. The programs in the build tree stay unsigned,
-# so that they can be compared byte for byte with another build.
+# the uninstaller as makensis writes it, then the installer itself. The
+# programs in the build tree stay unsigned, so that they can be compared byte
+# for byte with another build. After the zip is made, its file dates are
+# made the same for every build.
 set(PELVARO_SIGN_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/sign-windows.sh)
 configure_file(cmake/WindowsSign.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/WindowsSign.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/WindowsSign.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/WindowsSign.cmake)
+configure_file(cmake/WindowsZipDates.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/WindowsZipDates.cmake @ONLY)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/WindowsSign.cmake ${CMAKE_CURRENT_BINARY_DIR}/WindowsZipDates.cmake)
 configure_file(cmake/WindowsCPack.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/WindowsCPack.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/WindowsCPack.cmake)
 
@@ -189,6 +195,8 @@ set(PELVARO_MSI_UPGRADE_CODE 768B7A64-D975-4ECB-A444-9B345BD1E691)
 string(UUID PELVARO_MSI_PRODUCT_CODE NAMESPACE ${PELVARO_MSI_UPGRADE_CODE} NAME "Pelvaro ${PROJECT_VERSION}"
   TYPE SHA1 UPPER)
 configure_file(data/windows/pelvaro.wxs.in ${CMAKE_CURRENT_BINARY_DIR}/pelvaro.wxs @ONLY)
+# For the checks that build the MSI again.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/msi-product-code.txt "${PELVARO_MSI_PRODUCT_CODE}\n")
 
 # The MSI from a folder of the installed files (signed, when signing), which
 # scripts/build-windows.sh fills: cmake --build BUILD --target msi. wixl

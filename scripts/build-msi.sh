@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Pelvaro's MSI in the Windows build tree BUILD: wixl makes it from
-# BUILD/pelvaro.wxs and the installed files in BUILD/msi-root/, then this
+# BUILD/pelvaro.wxs and the installed files in FILES (BUILD/msi-root/ unless
+# given), then this
 # writes into its tables what wixl 0.101 leaves out although the source says
 # it or Windows Installer needs it:
 #   - the version of each program, from the fixed part of its version
@@ -15,15 +16,20 @@
 # The same files give the same MSI: wixl's dates and package code are
 # replaced by SOURCE_DATE_EPOCH (the last commit's time unless set) and a
 # code derived from the MSI's content.
-#   bash scripts/build-msi.sh BUILD VERSION PRODUCT_CODE OUTPUT
+#   bash scripts/build-msi.sh BUILD VERSION PRODUCT_CODE OUTPUT [FILES]
 # scripts/build-windows.sh builds it through `cmake --build BUILD --target
-# msi`; scripts/check-windows.sh builds other versions with it.
+# msi`, which gives the ProductCode (also in BUILD/msi-product-code.txt);
+# scripts/check-windows.sh builds other versions with it, and
+# scripts/check-reproducible.sh builds it again from unsigned files.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 build=${1:?the Windows build tree} version=${2:?the version} product_code=${3:?the ProductCode}
 output=$(realpath -m "${4:?the MSI to write}")
+files=$(realpath "${5:-$build/msi-root}")
 pelvaro_source_date_epoch
 cd "$build"
+# wixl takes no absolute paths.
+files=$(realpath --relative-to=. "$files")
 
 # wixl and msibuild write the time of day into the MSI's summary; the clock
 # stands still at SOURCE_DATE_EPOCH for them.
@@ -40,15 +46,15 @@ name_guid() {
 }
 
 # The cabinet keeps each file's date.
-touch -d "@$SOURCE_DATE_EPOCH" msi-root/*
+touch -d "@$SOURCE_DATE_EPOCH" "$files"/*
 rm -f "$output"
-frozen_clock wixl -a x64 -D Version="$version" -D ProductCode="$product_code" -D SourceDir=msi-root \
+frozen_clock wixl -a x64 -D Version="$version" -D ProductCode="$product_code" -D SourceDir="$files" \
   -o "$output" pelvaro.wxs
 
 queries=()
 for entry in PelvaroExe:pelvaro.exe TestServerExe:brenvad-testserver.exe; do
   id=${entry%%:*}
-  file_version=$(file_version "msi-root/${entry#*:}")
+  file_version=$(file_version "$files/${entry#*:}")
   queries+=(-q "UPDATE \`File\` SET \`Version\` = '$file_version' WHERE \`File\` = '$id'"
             -q "DELETE FROM \`MsiFileHash\` WHERE \`File_\` = '$id'")
 done
@@ -67,7 +73,7 @@ fi
 summary() {
   msiinfo suminfo "$output" | sed -n "s/^$1: //p"
 }
-package_code=$(name_guid "Pelvaro $version $product_code $(cd msi-root && sha256sum -- * | sha256sum) $(sha256sum pelvaro.wxs pelvaro.ico | sha256sum)")
+package_code=$(name_guid "Pelvaro $version $product_code $(cd "$files" && sha256sum -- * | sha256sum) $(sha256sum pelvaro.wxs pelvaro.ico | sha256sum)")
 frozen_clock msibuild "$output" "${queries[@]}" \
   -s "$(summary Subject)" "$(summary Author)" "$(summary Template)" "{$package_code}"
 echo "Built $output"
