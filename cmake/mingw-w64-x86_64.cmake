@@ -16,6 +16,9 @@ if(PELVARO_WXMSW_PREFIX)
   # Forced: a build tree configured against an earlier wxMSW build must
   # follow the prefix it is given now.
   set(wxWidgets_CONFIG_EXECUTABLE ${PELVARO_WXMSW_PREFIX}/bin/wx-config CACHE FILEPATH "wx-config of wxMSW" FORCE)
+  # wxMSW is configured for a fixed prefix and kept elsewhere, in a cache:
+  # wx-config is told where it is.
+  set(wxWidgets_CONFIG_OPTIONS --prefix=${PELVARO_WXMSW_PREFIX})
 endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -4,7 +4,8 @@
 #     default, downgrades refused);
 #   - a portable zip with both programs;
 #   - an MSI for Group Policy, Intune or SCCM, built by wixl from
-#     data/windows/pelvaro.wxs.in (scripts/build-windows.sh makes it).
+#     data/windows/pelvaro.wxs.in and mended by scripts/build-msi.sh
+#     (scripts/build-windows.sh makes it).
 # Two components: "pelvaro" (the client, its licence and the deployment
 # guide) and "testserver" (the stand-in server).
 
@@ -73,19 +74,36 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
 #   - where its defines go (which CPack fills itself once there are
 #     components): a 64-bit installer for a 64-bit program, so Program Files
 #     and the registry without the 32-bit redirection, and it runs where only
-#     64-bit Wine is; the installer's own version information; and at the end
-#     of an uninstall, the removal of the vendor's registry key, which would
-#     otherwise stay behind empty;
-#   - two calls in .onInit: first a newer installed version is refused (in
-#     silent mode with exit code 3, in the dialog after asking), and after
-#     the components are read, /TESTSERVER on the command line chooses the
-#     test server, since silent installs have no components page. Their
-#     functions sit after the component sections, whose index names they use.
+#     64-bit Wine is; the folder of an installed Pelvaro as the default
+#     folder (InstallDirRegKey, from the value the template writes), so that
+#     an upgrade without /D= goes where the last version is; no file dates
+#     in the installer, which would be the build's (SetDateSave off: the
+#     installed files are dated by the install); the installer's own
+#     version information; the uninstaller signed as makensis writes it,
+#     when signing (the line comes from WindowsCPack.cmake at packaging
+#     time); and at the end of an uninstall, the removal of the vendor's
+#     registry key, which would otherwise stay behind empty;
+#   - three calls in .onInit: first a newer installed version is refused (in
+#     silent mode with exit code 3, in the dialog after asking); then the
+#     installed version's components are chosen, before its uninstaller
+#     removes their record; and after the components are read, /TESTSERVER
+#     on the command line chooses the test server, since silent installs
+#     have no components page. Their functions sit after the component
+#     sections, whose index names they use;
+#   - the installed version's uninstaller, which runs in place, removes its
+#     folder's files but cannot remove itself: it is deleted after it, and
+#     the folder if empty, so that an upgrade with /D= elsewhere leaves
+#     nothing in the old folder;
+#   - no "Uninstall" entry in the Start menu: Windows uninstalls from
+#     Settings > Apps, as for the MSI.
 set(pelvaro_nsis_defines "@CPACK_NSIS_DEFINES@
 Target amd64-unicode
 !include FileFunc.nsh
 !include LogicLib.nsh
 !include WordFunc.nsh
+InstallDirRegKey HKLM \"Software\\${CPACK_PACKAGE_VENDOR}\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\" \"\"
+SetDateSave off
+@CPACK_PELVARO_UNINSTALL_FINALIZE@
 VIProductVersion ${PELVARO_VERSION_QUAD}
 VIFileVersion ${PELVARO_VERSION_QUAD}
 VIAddVersionKey /LANG=0 ProductName \"Pelvaro\"
@@ -113,6 +131,15 @@ pelvaro_downgrade_refused:
 pelvaro_downgrade_done:
 FunctionEnd
 
+; The components of the installed version stay chosen: its uninstaller,
+; which runs before the components are read, removes their record.
+Function PelvaroKeepComponents
+  ReadRegDWORD $0 HKLM \"${pelvaro_uninstall_key_nsis}\\Components\\testserver\" \"Installed\"
+  \${If} $0 == 1
+    !insertmacro SelectSection \${testserver}
+  \${EndIf}
+FunctionEnd
+
 ; /TESTSERVER adds the test server, which is off by default.
 Function PelvaroComponentsFromCommandLine
   \${GetParameters} $0
@@ -125,6 +152,7 @@ FunctionEnd
 
 Function .onInit
   Call PelvaroRefuseDowngrade
+  Call PelvaroKeepComponents
 ")
 file(READ ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in pelvaro_nsis_template)
 function(pelvaro_nsis_insert anchor replacement)
@@ -139,17 +167,25 @@ pelvaro_nsis_insert("@CPACK_NSIS_DEFINES@\n" "${pelvaro_nsis_defines}")
 pelvaro_nsis_insert("Function .onInit\n" "${pelvaro_nsis_functions}")
 pelvaro_nsis_insert("  !insertmacro SectionList \"InitSection\"\n"
   "  !insertmacro SectionList \"InitSection\"\n  Call PelvaroComponentsFromCommandLine\n")
+pelvaro_nsis_insert("  ExecWait '\"$0\" /S _?=$3' ;Do not copy the uninstaller to a temp file\n\n  IfErrors uninst_failed inst\n"
+  "  ExecWait '\"$0\" /S _?=$3' $4\n  IfErrors uninst_failed\n  StrCmp $4 0 0 uninst_failed\n  Delete \"$0\"\n  RMDir \"$3\"\n  Goto inst\n")
+pelvaro_nsis_insert("  CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Uninstall.lnk\" \"$INSTDIR\\@CPACK_NSIS_UNINSTALL_NAME@.exe\"\n" "")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/nsis/NSIS.template.in "${pelvaro_nsis_template}")
 list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_BINARY_DIR}/nsis)
 
 # Signing, when PELVARO_SIGN_PKCS12 and PELVARO_SIGN_PASSWORD are set at
 # packaging time: the programs as they go into the installer and the zip,
-# then the installer itself. The programs in the build tree stay unsigned,
-# so that they can be compared byte for byte with another build.
+# the uninstaller as makensis writes it, then the installer itself. The
+# programs in the build tree stay unsigned, so that they can be compared byte
+# for byte with another build. After the zip is made, its file dates are
+# made the same for every build.
 set(PELVARO_SIGN_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/sign-windows.sh)
 configure_file(cmake/WindowsSign.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/WindowsSign.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/WindowsSign.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/WindowsSign.cmake)
+configure_file(cmake/WindowsZipDates.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/WindowsZipDates.cmake @ONLY)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/WindowsSign.cmake ${CMAKE_CURRENT_BINARY_DIR}/WindowsZipDates.cmake)
+configure_file(cmake/WindowsCPack.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/WindowsCPack.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/WindowsCPack.cmake)
 
 # The MSI's source. The UpgradeCode is Pelvaro's for good: every version
 # carries it, so that a newer one finds and replaces an older one. The
@@ -159,12 +195,14 @@ set(PELVARO_MSI_UPGRADE_CODE 768B7A64-D975-4ECB-A444-9B345BD1E691)
 string(UUID PELVARO_MSI_PRODUCT_CODE NAMESPACE ${PELVARO_MSI_UPGRADE_CODE} NAME "Pelvaro ${PROJECT_VERSION}"
   TYPE SHA1 UPPER)
 configure_file(data/windows/pelvaro.wxs.in ${CMAKE_CURRENT_BINARY_DIR}/pelvaro.wxs @ONLY)
+# For the checks that build the MSI again.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/msi-product-code.txt "${PELVARO_MSI_PRODUCT_CODE}\n")
 
 # The MSI from a folder of the installed files (signed, when signing), which
-# scripts/build-windows.sh fills: cmake --build BUILD --target msi.
-find_program(PELVARO_WIXL wixl)
+# scripts/build-windows.sh fills: cmake --build BUILD --target msi. wixl
+# makes it, scripts/build-msi.sh mends what wixl leaves out.
 set(PELVARO_MSI ${CMAKE_CURRENT_BINARY_DIR}/Pelvaro-${PROJECT_VERSION}-win64.msi)
 add_custom_target(msi
-  COMMAND ${PELVARO_WIXL} -a x64 -D Version=${PROJECT_VERSION} -D ProductCode=${PELVARO_MSI_PRODUCT_CODE}
-    -D SourceDir=msi-root -o ${PELVARO_MSI} pelvaro.wxs
-  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} COMMENT "Building ${PELVARO_MSI}" VERBATIM)
+  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-msi.sh ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_VERSION}
+    ${PELVARO_MSI_PRODUCT_CODE} ${PELVARO_MSI}
+  COMMENT "Building ${PELVARO_MSI}" VERBATIM)

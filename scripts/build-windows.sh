@@ -41,7 +41,14 @@ wx_make_variables=(
   __advlib___depname= __install_advlib___depname=
   __qalib___depname= __install_qalib___depname=
 )
-wx_build_recipe=2 # bump when the way wxMSW is built changes
+wx_build_recipe=3 # bump when the way wxMSW is built changes
+# The prefix wxMSW is configured for, the same on every builder. configure
+# compiles it into the libraries (where wxWidgets would look for message
+# catalogues), so that a prefix in the builder's cache would put the
+# builder's home folder into pelvaro.exe. wxMSW is installed with DESTDIR
+# and moved into the cache; nothing ever goes to this path itself, and the
+# build finds the cached copy by giving wx-config its --prefix.
+wx_install_prefix=/opt/pelvaro-wxmsw
 
 wx_source_known() {
   apt-cache showsrc wxwidgets3.2 2>/dev/null | grep -q '^Version:'
@@ -109,7 +116,7 @@ wx_source_version() {
 
 wx_cache_dir() {
   local version=$1 key
-  key=$(printf '%s\n' "$version" "$wx_build_recipe" "${wx_configure_options[@]}" "${wx_make_variables[@]}" \
+  key=$(printf '%s\n' "$version" "$wx_build_recipe" "$wx_install_prefix" "${wx_configure_options[@]}" "${wx_make_variables[@]}" \
           "$($host-g++-posix -dumpfullversion)" | sha256sum | cut -c1-12)
   echo "$cache_root/wxmsw-${version//[:~]/_}-$key"
 }
@@ -140,7 +147,7 @@ build_wxmsw() {
     source_dir=$(find . -maxdepth 1 -type d -name 'wxwidgets3.2-*' | head -n 1)
     mkdir build
     cd build
-    "../$source_dir/configure" --prefix="$prefix" "${wx_configure_options[@]}" \
+    "../$source_dir/configure" --prefix="$wx_install_prefix" "${wx_configure_options[@]}" \
       CC=$host-gcc-posix CXX=$host-g++-posix >configure.log 2>&1 ||
       { tail -n 40 configure.log; exit 1; }
     make -j "$jobs" "${wx_make_variables[@]}" >make.log 2>&1 ||
@@ -149,8 +156,13 @@ build_wxmsw() {
   )
   # Staged first, so that an interrupted build never leaves a half cache behind.
   rm -rf "$prefix"
-  mv "$work/staged$prefix" "$prefix"
+  mv "$work/staged$wx_install_prefix" "$prefix"
   rm -rf "$work"
+  # make install links bin/wx-config to the script under the fixed prefix.
+  local config
+  config=$(basename "$(readlink "$prefix/bin/wx-config")")
+  [ -f "$prefix/lib/wx/config/$config" ] || { echo "no wx-config script $config in $prefix" >&2; exit 1; }
+  ln -sfn "../lib/wx/config/$config" "$prefix/bin/wx-config"
   touch "$prefix/.complete"
   echo "wxMSW built in $(( $(date +%s) - start )) s: $(cd "$prefix/lib" && ls -- *.a | tr '\n' ' ')"
 }

@@ -2,21 +2,34 @@
 # Checks the Windows artefacts in build-windows/ (or $PELVARO_WINDOWS_BUILD_DIR)
 # under Wine on its own virtual display, in a Wine prefix of its own, as an
 # IT department would deploy them:
+#   - the NSIS installer upgrades an older version installed in a folder of
+#     its own with the test server, given neither (/S): one Add/Remove entry,
+#     one folder, the test server kept; with /D= elsewhere it moves
+#     Pelvaro there and leaves nothing in the old folder;
 #   - the NSIS installer, run silently (/S), installs Pelvaro into Program
-#     Files with its licence, Start menu entries and a complete Add/Remove
-#     entry (read back from the registry), the test server left out; it
-#     refuses a downgrade with exit code 3, and in the dialog asks first;
-#     /S /TESTSERVER adds the test server; the installed pelvaro.exe
-#     connects to the installed test server; the uninstaller, run silently,
-#     leaves nothing behind;
-#   - the MSI upgrades an older version in place, ADDLOCAL=TestServer adds
-#     the test server, it is refused over a newer version, and msiexec /x
-#     leaves nothing behind. The older and the newer version are the same
-#     MSI source built with other version numbers;
+#     Files with its licence, its Start menu entry (no "Uninstall" one) and a
+#     complete Add/Remove entry (read back from the registry), the test
+#     server left out; it refuses a downgrade with exit code 3, and in the
+#     dialog asks first; /S /TESTSERVER adds the test server; the installed
+#     pelvaro.exe connects to the installed test server; the uninstaller,
+#     run silently, leaves nothing behind;
+#   - the MSI's tables (msiinfo export): the programs' file versions, the
+#     main feature required and never advertised, no repair, the folder in
+#     the Add/Remove entry, the folder remembered, feature states migrated;
+#   - the MSI upgrades an older version installed in a folder of its own
+#     with the test server, given neither: one entry, one folder, nothing
+#     left behind, and the test server kept where msiexec migrates feature
+#     states (Wine 8's does not: the check then says so and tests the rest);
+#     it upgrades an older version in place, ADDLOCAL=TestServer adds the
+#     test server, it is refused over a newer version, and msiexec /x
+#     leaves nothing behind. The older and the newer versions are the same
+#     MSI source built with other version numbers, and the older NSIS
+#     installer the same package with another version number;
 #   - when PELVARO_SIGN_PKCS12 is set, every program in the installer, the
-#     zip and the MSI, the installer and the MSI carry a valid signature of
-#     that certificate, and the programs in the build tree none: without
-#     their signatures, the signed programs are the built ones.
+#     zip and the MSI, the installer and the MSI, and the uninstaller that
+#     the NSIS installer puts on the desk, carry a valid signature of that
+#     certificate, and the programs in the build tree none: without their
+#     signatures, the signed programs are the built ones.
 # PELVARO_KEEP_PREFIX=1 keeps the Wine prefix in /tmp for a look afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -124,8 +137,29 @@ expect_signed() {
 
 install_dir="$WINEPREFIX/drive_c/Program Files/Pelvaro"
 menu_dir="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pelvaro"
-nsis_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelvaro'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+nsis_key="$uninstall_key\\Pelvaro"
 windows_dir='C:\Program Files\Pelvaro'
+
+# The Add/Remove entries named Pelvaro, one key a line.
+pelvaro_entries() {
+  local subkey
+  wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r' | grep '^HKEY.*\\Uninstall\\' |
+    while read -r subkey; do
+      if [ "$(reg_value "$subkey" DisplayName)" = "REG_SZ Pelvaro" ]; then echo "$subkey"; fi
+    done
+}
+
+expect_one_entry() {
+  local entries
+  entries=$(pelvaro_entries)
+  [ "$(grep -c . <<<"$entries")" -eq 1 ] || fail "not one Add/Remove entry for Pelvaro but: $entries"
+}
+
+# The files in a folder, one a line, sorted.
+files_in() {
+  (cd "$1" && find . -type f | sort)
+}
 
 echo "== zip: $(basename "$zip")"
 mkdir "$work/zip" "$work/msi"
@@ -159,11 +193,44 @@ start_wine_prefix
 timeout 120 wineserver -w
 expect_no_traces "a fresh start"
 
+echo "== NSIS: an older version in a folder of its own with the test server, upgraded by /S"
+# The same package as another version: cpack again, into a folder of its own.
+older_installer=$work/nsis-older/Pelvaro-0.0.1-win64.exe
+(cd "$build_dir" && env -u PELVARO_SIGN_PKCS12 cpack -G NSIS -B "$work/nsis-older" \
+  -D CPACK_PACKAGE_VERSION=0.0.1 -D CPACK_PACKAGE_FILE_NAME=Pelvaro-0.0.1-win64 >"$work/nsis-older.log" 2>&1) ||
+  fail "cpack of an older installer failed: $(tail -n 20 "$work/nsis-older.log")"
+own_dir="$WINEPREFIX/drive_c/Apps/PelvaroNSIS"
+run_windows "$older_installer" /S /TESTSERVER '/D=C:\Apps\PelvaroNSIS' ||
+  fail "the install of 0.0.1 into C:\\Apps\\PelvaroNSIS ended with exit code $?"
+expect_files "$own_dir/pelvaro.exe" "$own_dir/brenvad-testserver.exe"
+expect_reg "$nsis_key" DisplayVersion "REG_SZ 0.0.1"
+run_windows "$installer" /S || fail "the upgrade without /D= ended with exit code $?"
+expect_one_entry
+expect_reg "$nsis_key" DisplayVersion "REG_SZ $version"
+expect_reg "$nsis_key" InstallLocation 'REG_SZ C:\Apps\PelvaroNSIS'
+expect_files "$own_dir/pelvaro.exe" "$own_dir/brenvad-testserver.exe" "$own_dir/Uninstall.exe" \
+  "$menu_dir/Pelvaro.lnk" "$menu_dir/Brenvad test server.lnk"
+[ ! -e "$install_dir" ] || fail "the upgrade without /D= installed into Program Files too: $(files_in "$install_dir")"
+echo "Upgraded in C:\\Apps\\PelvaroNSIS, the test server kept, one Add/Remove entry"
+# /D= takes no quotes, so a folder without spaces: Wine would quote one.
+moved_dir="$WINEPREFIX/drive_c/Apps/PelvaroMoved"
+run_windows "$installer" /S '/D=C:\Apps\PelvaroMoved' || fail "the install with /D= elsewhere ended with exit code $?"
+expect_one_entry
+expect_reg "$nsis_key" InstallLocation 'REG_SZ C:\Apps\PelvaroMoved'
+expect_files "$moved_dir/pelvaro.exe" "$moved_dir/brenvad-testserver.exe" "$moved_dir/Uninstall.exe"
+[ ! -e "$own_dir" ] || fail "the install elsewhere left behind in C:\\Apps\\PelvaroNSIS: $(files_in "$own_dir")"
+[ ! -e "$install_dir" ] || fail "the install elsewhere installed into Program Files too: $(files_in "$install_dir")"
+echo "Moved to C:\\Apps\\PelvaroMoved by /D=, the test server kept, nothing left in C:\\Apps\\PelvaroNSIS"
+run_windows "$moved_dir/Uninstall.exe" /S || fail "the silent uninstall ended with exit code $?"
+wait_for 60 "[ ! -e '$moved_dir' ]" || fail "left behind: $(find "$moved_dir")"
+expect_no_traces "the uninstall"
+
 echo "== NSIS: $(basename "$installer") /S"
 run_windows "$installer" /S || fail "the silent install ended with exit code $?"
 expect_files "$install_dir/pelvaro.exe" "$install_dir/LICENSE.txt" "$install_dir/windows-deployment.md" \
-  "$install_dir/Uninstall.exe" "$menu_dir/Pelvaro.lnk" "$menu_dir/Uninstall.lnk"
-expect_no_files "$install_dir/brenvad-testserver.exe" "$menu_dir/Brenvad test server.lnk"
+  "$install_dir/Uninstall.exe" "$menu_dir/Pelvaro.lnk"
+expect_no_files "$install_dir/brenvad-testserver.exe" "$menu_dir/Brenvad test server.lnk" "$menu_dir/Uninstall.lnk"
+[ -z "$signer" ] || expect_signed "$install_dir/Uninstall.exe"
 tr -d '\r' <"$install_dir/LICENSE.txt" | cmp -s - LICENSE || fail "the installed LICENSE.txt is not LICENSE"
 expect_reg "$nsis_key" DisplayName "REG_SZ Pelvaro"
 expect_reg "$nsis_key" DisplayVersion "REG_SZ $version"
@@ -268,17 +335,80 @@ upgrade_code=$(msi_property "$msi" UpgradeCode)
 [ "$(msi_property "$msi" ProductVersion)" = "$version" ] || fail "the MSI is not version $version"
 msiinfo export "$msi" LaunchCondition | grep -q 'A newer version of Pelvaro is already installed' ||
   fail "the MSI has no message for a refused downgrade"
+
+# The rows of an MSI table, tab-separated, without the three header lines.
+msi_rows() {
+  msiinfo export "$1" "$2" | tr -d '\r' | tail -n +4
+}
+# The field FIELD (1 the first) of the row of TABLE whose first field is KEY.
+msi_field() {
+  msi_rows "$1" "$2" | awk -F '\t' -v key="$3" -v field="$4" '$1 == key { print $field }'
+}
+expect_msi_field() {
+  local got
+  got=$(msi_field "$msi" "$1" "$2" "$3")
+  [ "$got" = "$4" ] || fail "the MSI's $1 table: $2 has '$got' in field $3, not '$4'"
+}
+for entry in PelvaroExe:pelvaro.exe TestServerExe:brenvad-testserver.exe; do
+  expect_msi_field File "${entry%%:*}" 5 "$(file_version "$build_dir/${entry#*:}")"
+  [ -z "$(msi_field "$msi" MsiFileHash "${entry%%:*}" 1)" ] || fail "the MSI holds a file hash for the versioned ${entry#*:}"
+done
+# Pelvaro: msidbFeatureAttributesUIDisallowAbsent (16) and
+# msidbFeatureAttributesDisallowAdvertise (8); the test server: 8.
+expect_msi_field Feature Pelvaro 8 24
+expect_msi_field Feature TestServer 8 8
+[ "$(msi_property "$msi" ARPNOREPAIR)" = 1 ] || fail "the MSI offers a repair"
+[ "$(msi_property "$msi" ARPNOMODIFY)" = 1 ] || fail "the MSI offers a change"
+# The folder in the Add/Remove entry, set after CostFinalize has resolved it.
+expect_msi_field CustomAction PelvaroInstallLocation 3 ARPINSTALLLOCATION
+expect_msi_field CustomAction PelvaroInstallLocation 4 '[INSTALLDIR]'
+# The folder is written to the registry and read back by AppSearch, unless
+# the command line gives one; both properties reach the installing part.
+msi_rows "$msi" Registry | key="Software\\$publisher\\Pelvaro" awk -F '\t' \
+  '$2 == 2 && $3 == ENVIRON["key"] && $4 == "InstallDir" && $5 == "[INSTALLDIR]" { found = 1 } END { exit !found }' ||
+  fail "the MSI does not write INSTALLDIR to the registry"
+expect_msi_field RegLocator PelvaroInstallDir 3 "Software\\$publisher\\Pelvaro"
+expect_msi_field AppSearch INSTALLDIR 2 PelvaroInstallDir
+expect_msi_field RegLocator PelvaroInstallDir 4 InstallDir
+msi_property "$msi" SecureCustomProperties | tr ';' '\n' | grep -qx INSTALLDIR ||
+  fail "INSTALLDIR is not a secure property"
+# Feature states migrated from the version it replaces: the Upgrade row for
+# older versions asks for it (msidbUpgradeAttributesMigrateFeatures, 1), and
+# MigrateFeatureStates runs after CostFinalize and before InstallValidate.
+[ $(($(msi_rows "$msi" Upgrade | awk -F '\t' -v v="$version" '$3 == v { print $5 }') & 1)) -eq 1 ] ||
+  fail "the MSI's Upgrade table does not migrate feature states"
+# Whether the actions of SEQUENCE come in the order given, each there.
+in_order() {
+  local sequence=$1 action at last=0
+  shift
+  for action in "$@"; do
+    at=$(msi_field "$msi" "$sequence" "$action" 3)
+    [ -n "$at" ] && [ "$at" -gt "$last" ] || return 1
+    last=$at
+  done
+}
+in_order InstallExecuteSequence FindRelatedProducts CostFinalize MigrateFeatureStates InstallValidate RemoveExistingProducts ||
+  fail "MigrateFeatureStates does not come between CostFinalize and InstallValidate"
+in_order InstallUISequence FindRelatedProducts CostFinalize MigrateFeatureStates ||
+  fail "MigrateFeatureStates does not come after CostFinalize in the UI sequence"
+for sequence in InstallExecuteSequence InstallUISequence; do
+  in_order "$sequence" PelvaroSaveCommandLineInstallDir AppSearch PelvaroCommandLineInstallDir CostFinalize ||
+    fail "INSTALLDIR from the command line is not kept around AppSearch in $sequence"
+done
+in_order InstallExecuteSequence CostFinalize PelvaroInstallLocation InstallValidate ||
+  fail "ARPINSTALLLOCATION is not set after CostFinalize"
+echo "Tables: file versions $(msi_field "$msi" File PelvaroExe 5) and $(msi_field "$msi" File TestServerExe 5)," \
+  "Pelvaro required and never advertised, no repair, the folder in the entry and remembered, feature states migrated"
+
 # The same source as another version: a new ProductCode, the same UpgradeCode.
 other_msi() {
   local other_version=$1 output=$2
-  (cd "$build_dir" && wixl -a x64 -D Version="$other_version" -D ProductCode="$(cat /proc/sys/kernel/random/uuid)" \
-    -D SourceDir=msi-root -o "$output" pelvaro.wxs)
+  bash scripts/build-msi.sh "$build_dir" "$other_version" "$(cat /proc/sys/kernel/random/uuid)" "$output" >/dev/null
   [ "$(msi_property "$output" UpgradeCode)" = "$upgrade_code" ] || fail "$output has another UpgradeCode"
 }
 older=$work/pelvaro-0.0.1.msi newer=$work/pelvaro-99.0.0.msi
 other_msi 0.0.1 "$older"
 other_msi 99.0.0 "$newer"
-uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # Wine's msiexec puts the Start menu entries of a per-machine install into
 # the user's Programs folder, where Windows takes the common one.
 msi_menu_dir="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Pelvaro"
@@ -286,17 +416,52 @@ msi_shortcut() {
   if [ -e "$menu_dir/$1" ]; then echo "$menu_dir/$1"; else echo "$msi_menu_dir/$1"; fi
 }
 
+echo "== MSI: 0.0.1 in a folder of its own with the test server, upgraded by /qn"
+# Both features named: Wine's msiexec installs a child feature without its
+# parent when only the child is named.
+run_windows msiexec /i "$older" ADDLOCAL=Pelvaro,TestServer 'INSTALLDIR=C:\Apps\Pelvaro MSI' /qn ||
+  fail "msiexec /i of 0.0.1 into C:\\Apps\\Pelvaro MSI ended with exit code $?"
+own_dir="$WINEPREFIX/drive_c/Apps/Pelvaro MSI"
+expect_files "$own_dir/pelvaro.exe" "$own_dir/brenvad-testserver.exe"
+# Wine says when it skips an action it does not know.
+status=0
+WINEDEBUG=-all,warn+msi run_windows msiexec /i "$msi" /qn 2>"$work/msi-upgrade.log" || status=$?
+[ "$status" -eq 0 ] || fail "the upgrade without INSTALLDIR ended with exit code $status"
+expect_one_entry
+key="$uninstall_key\\$product_code"
+expect_reg "$key" DisplayVersion "REG_SZ $version"
+expect_reg "$key" InstallLocation 'REG_SZ C:\Apps\Pelvaro MSI\'
+expect_files "$own_dir/pelvaro.exe" "$(msi_shortcut Pelvaro.lnk)"
+[ ! -e "$install_dir" ] || fail "the upgrade without INSTALLDIR installed into Program Files too: $(files_in "$install_dir")"
+[ -z "$signer" ] || expect_signed "$own_dir/pelvaro.exe"
+if [ -e "$own_dir/brenvad-testserver.exe" ]; then
+  expect_files "$(msi_shortcut 'Brenvad test server.lnk')"
+  echo "Upgraded in C:\\Apps\\Pelvaro MSI, the test server kept, one Add/Remove entry"
+elif grep -q 'unhandled msi action L"MigrateFeatureStates"' "$work/msi-upgrade.log"; then
+  [ "$(files_in "$own_dir")" = "$(printf './%s\n' LICENSE.txt pelvaro.exe windows-deployment.md)" ] ||
+    fail "the upgrade left in C:\\Apps\\Pelvaro MSI: $(files_in "$own_dir")"
+  echo "Upgraded in C:\\Apps\\Pelvaro MSI, one Add/Remove entry, nothing of 0.0.1 left; the test server is not kept" \
+    "because Wine's msiexec does not carry out MigrateFeatureStates (it says 'unhandled msi action'), which" \
+    "the MSI schedules as Windows Installer needs it (checked in its tables above)"
+else
+  fail "the upgrade dropped the test server, and Wine carried out MigrateFeatureStates"
+fi
+run_windows msiexec /x "$product_code" /qn || fail "msiexec /x ended with exit code $?"
+expect_no_traces "msiexec /x"
+
+echo "== MSI: msiexec /i /qn over 0.0.1"
 run_windows msiexec /i "$older" /qn || fail "msiexec /i of 0.0.1 ended with exit code $?"
 older_code=$(msi_property "$older" ProductCode)
 expect_reg "$uninstall_key\\$older_code" DisplayVersion "REG_SZ 0.0.1"
-
-echo "== MSI: msiexec /i /qn over 0.0.1"
 run_windows msiexec /i "$msi" /qn || fail "msiexec /i ended with exit code $?"
 [ -z "$(reg_value "$uninstall_key\\$older_code" DisplayVersion)" ] || fail "0.0.1 is still installed beside $version"
 key="$uninstall_key\\$product_code"
 expect_reg "$key" DisplayName "REG_SZ Pelvaro"
 expect_reg "$key" DisplayVersion "REG_SZ $version"
 expect_reg "$key" Publisher "REG_SZ $publisher"
+expect_reg "$key" InstallLocation "REG_SZ $windows_dir\\"
+expect_reg "$key" NoRepair "REG_DWORD 0x1"
+expect_reg "$key" NoModify "REG_DWORD 0x1"
 expect_files "$install_dir/pelvaro.exe" "$install_dir/LICENSE.txt" "$install_dir/windows-deployment.md" \
   "$(msi_shortcut Pelvaro.lnk)"
 expect_no_files "$install_dir/brenvad-testserver.exe" "$(msi_shortcut 'Brenvad test server.lnk')"

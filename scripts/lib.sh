@@ -61,6 +61,25 @@ version_strings() {
       { name = $0; sub(/^.*[^A-Za-z]/, "", name); if (name != "" && index(keys, " " name " ")) key = name }'
 }
 
+# The file version of a Windows program as Windows Installer compares it,
+# "MAJOR.MINOR.BUILD.REVISION", from the fixed part of its version
+# information (VS_FIXEDFILEINFO): after its signature 0xFEEF04BD and a
+# DWORD, the version's high and low DWORDs, little-endian, each two 16-bit
+# numbers.
+file_version() {
+  local -a b
+  local i
+  read -r -a b < <(wrestool -x --raw --type=16 "$1" | od -An -v -tx1 | tr '\n' ' ')
+  for ((i = 0; i + 15 < ${#b[@]}; i += 4)); do
+    if [ "${b[i]}${b[i + 1]}${b[i + 2]}${b[i + 3]}" = bd04effe ]; then
+      echo "$((16#${b[i + 11]}${b[i + 10]})).$((16#${b[i + 9]}${b[i + 8]})).$((16#${b[i + 15]}${b[i + 14]})).$((16#${b[i + 13]}${b[i + 12]}))"
+      return 0
+    fi
+  done
+  echo "$1 has no version information" >&2
+  return 1
+}
+
 # Uses a Wine prefix of its own, DIR/prefix, for 64-bit programs, made at the
 # first start. No Mono or Gecko, so that nothing is downloaded; no menu
 # builder, so that Start menu entries do not become this machine's desktop
