@@ -6,6 +6,45 @@
 #include "server_prompt.h"
 #include "socket_tuning.h"
 
+#include <wx/notebook.h>
+
+namespace
+{
+// The notebook page that shows `page`'s view, and that page's name: the Log
+// view is on the first page, "Communicate", but its reports go by its name.
+int notebookPageOf(Page page)
+{
+    switch (page)
+    {
+    case Page::Zvei:
+        return 1;
+    case Page::Fms:
+        return 2;
+    case Page::Pocsag:
+        return 3;
+    case Page::Log:
+        break;
+    }
+    return 0;
+}
+
+const char* nameOf(Page page)
+{
+    switch (page)
+    {
+    case Page::Zvei:
+        return "ZVEI";
+    case Page::Fms:
+        return "FMS";
+    case Page::Pocsag:
+        return "POCSAG";
+    case Page::Log:
+        break;
+    }
+    return "Log";
+}
+}  // namespace
+
 frontend::frontend()
     : Pelvaro(NULL, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, initialFrameSize(),
               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
@@ -22,6 +61,7 @@ frontend::frontend()
     Connect(kOutputRetryTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnOutputRetryTimer), NULL, this);
     Connect(kConnectTimeoutTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnConnectTimeout), NULL, this);
     Connect(wxEVT_ACTIVATE, wxActivateEventHandler(frontend::OnActivate), NULL, this);
+    m_notebook->Connect(wxEVT_NOTEBOOK_PAGE_CHANGED, wxBookCtrlEventHandler(frontend::OnPageChanged), nullptr, this);
 
     startConnection();
 
@@ -220,13 +260,16 @@ void frontend::OnPOCSAG(const wxArrayString* fields)
 
 void frontend::OnFailure(const wxArrayString* fields)
 {
-    m_views.gather(Page::Log, buildFailureBlock(*fields));
+    const wxString block = buildFailureBlock(*fields);
+    m_views.gather(Page::Log, block);
+    noteShown(Page::Log, block);
 }
 
 void frontend::appendAlarm(Page page, const AlarmLayout& layout, const wxArrayString* fields)
 {
     const AlarmBlock block = buildAlarmBlock(layout, *fields);
     m_views.gather(page, block.text);
+    noteShown(page, block.text);
     if (!block.textDecoded)
         m_views.gather(Page::Log, buildUndecodableNote(*fields));
 }
@@ -237,12 +280,38 @@ void frontend::drawAttentionToAlarms()
     // never pushes the window in front of the operator's work.
     if (m_attention.takeRequest(IsActive()))
         RequestUserAttention(wxUSER_ATTENTION_ERROR);
+    m_notifier.update();
+}
+
+void frontend::noteShown(Page page, const wxString& block)
+{
+    const int notebookPage = notebookPageOf(page);
+    const bool seen = IsActive() && m_notebook->GetSelection() == notebookPage;
+    m_notifier.notice().noteShown(notebookPage, nameOf(page), block, seen, page == Page::Log);
+}
+
+void frontend::showPageAsked(int page)
+{
+    if (IsIconized())
+        Iconize(false);
+    m_notebook->SetSelection(page);
+    Raise();
+    m_notifier.notice().operatorLooked();
 }
 
 void frontend::OnActivate(wxActivateEvent& event)
 {
     if (event.GetActive())
+    {
         m_attention.windowActivated();
+        m_notifier.notice().operatorLooked();
+    }
+    event.Skip();
+}
+
+void frontend::OnPageChanged(wxBookCtrlEvent& event)
+{
+    m_notifier.notice().operatorLooked();
     event.Skip();
 }
 
