@@ -296,7 +296,7 @@ void frontend::showPageAsked(int page)
         Iconize(false);
     m_notebook->SetSelection(page);
     Raise();
-    m_notifier.notice().operatorLooked();
+    m_notifier.operatorLooked();
 }
 
 void frontend::OnActivate(wxActivateEvent& event)
@@ -304,14 +304,14 @@ void frontend::OnActivate(wxActivateEvent& event)
     if (event.GetActive())
     {
         m_attention.windowActivated();
-        m_notifier.notice().operatorLooked();
+        m_notifier.operatorLooked();
     }
     event.Skip();
 }
 
 void frontend::OnPageChanged(wxBookCtrlEvent& event)
 {
-    m_notifier.notice().operatorLooked();
+    m_notifier.operatorLooked();
     event.Skip();
 }
 
