@@ -7,6 +7,8 @@
 #include "server_prompt.h"
 #include "socket_tuning.h"
 
+#include <wx/notebook.h>
+
 namespace
 {
 // Ctrl+PgDn and Ctrl+PgUp go to the next and the previous page: +1, -1, or 0
@@ -26,6 +28,40 @@ int pageStepOf(const wxKeyEvent& key)
     default:
         return 0;
     }
+}
+
+// The notebook page that shows `page`'s view, and that page's name: the Log
+// view is on the first page, "Communicate", but its reports go by its name.
+int notebookPageOf(Page page)
+{
+    switch (page)
+    {
+    case Page::Zvei:
+        return 1;
+    case Page::Fms:
+        return 2;
+    case Page::Pocsag:
+        return 3;
+    case Page::Log:
+        break;
+    }
+    return 0;
+}
+
+const char* nameOf(Page page)
+{
+    switch (page)
+    {
+    case Page::Zvei:
+        return "ZVEI";
+    case Page::Fms:
+        return "FMS";
+    case Page::Pocsag:
+        return "POCSAG";
+    case Page::Log:
+        break;
+    }
+    return "Log";
 }
 }  // namespace
 
@@ -47,6 +83,7 @@ frontend::frontend()
     Connect(wxEVT_ACTIVATE, wxActivateEventHandler(frontend::OnActivate), NULL, this);
     Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(frontend::OnCharHook), NULL, this);
     nameForScreenReaders(*m_notebook, "Seiten");
+    m_notebook->Connect(wxEVT_NOTEBOOK_PAGE_CHANGED, wxBookCtrlEventHandler(frontend::OnPageChanged), nullptr, this);
 
     startConnection();
 
@@ -245,13 +282,16 @@ void frontend::OnPOCSAG(const wxArrayString* fields)
 
 void frontend::OnFailure(const wxArrayString* fields)
 {
-    m_views.gather(Page::Log, buildFailureBlock(*fields));
+    const wxString block = buildFailureBlock(*fields);
+    m_views.gather(Page::Log, block);
+    noteShown(Page::Log, block);
 }
 
 void frontend::appendAlarm(Page page, const AlarmLayout& layout, const wxArrayString* fields)
 {
     const AlarmBlock block = buildAlarmBlock(layout, *fields);
     m_views.gather(page, block.text);
+    noteShown(page, block.text);
     if (!block.textDecoded)
         m_views.gather(Page::Log, buildUndecodableNote(*fields));
 }
@@ -262,12 +302,38 @@ void frontend::drawAttentionToAlarms()
     // never pushes the window in front of the operator's work.
     if (m_attention.takeRequest(IsActive()))
         RequestUserAttention(wxUSER_ATTENTION_ERROR);
+    m_notifier.update();
+}
+
+void frontend::noteShown(Page page, const wxString& block)
+{
+    const int notebookPage = notebookPageOf(page);
+    const bool seen = IsActive() && m_notebook->GetSelection() == notebookPage;
+    m_notifier.notice().noteShown(notebookPage, nameOf(page), block, seen, page == Page::Log);
+}
+
+void frontend::showPageAsked(int page)
+{
+    if (IsIconized())
+        Iconize(false);
+    m_notebook->SetSelection(page);
+    Raise();
+    m_notifier.operatorLooked();
 }
 
 void frontend::OnActivate(wxActivateEvent& event)
 {
     if (event.GetActive())
+    {
         m_attention.windowActivated();
+        m_notifier.operatorLooked();
+    }
+    event.Skip();
+}
+
+void frontend::OnPageChanged(wxBookCtrlEvent& event)
+{
+    m_notifier.operatorLooked();
     event.Skip();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alarm_attention.h"
+#include "alarm_notifier.h"
 #include "client_commands.h"
 #include "command_backlog.h"
 #include "connection_life.h"
@@ -39,6 +40,8 @@ public:
     }
     // For tests that wait until the views have been cut to their kept size.
     bool trimmingViews() const { return m_views.trimming(); }
+    // For tests that click the notification, as the toolkit passes a click on.
+    wxNotificationMessage& notification() { return m_notifier.message(); }
     // For tests that fill the command backlog.
     static constexpr size_t kMaxUnsentCommandBytes = CommandBacklog::kMaxUnsentBytes;
 
@@ -67,6 +70,7 @@ private:
     void OnConnectTimeout(wxTimerEvent& event);
     void OnActivate(wxActivateEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnPageChanged(wxBookCtrlEvent& event);
 
     void startConnection();
 
@@ -78,6 +82,11 @@ private:
     // Asks for the operator's attention if an alarm or a failure report was
     // shown while another window is active.
     void drawAttentionToAlarms();
+    // Notes for the notification a block shown on `page`.
+    void noteShown(Page page, const wxString& block);
+    // Brings the window forward on the notebook page `page`, as the operator
+    // asked by clicking a notification.
+    void showPageAsked(int page);
 
     void sendCommand(const Command& command);
     void flushOutput();
@@ -94,4 +103,5 @@ private:
     wxTimer m_connectTimeout;
     ConnectionLife m_connection;
     AlarmAttention m_attention;
+    AlarmNotifier m_notifier{*this, [this](int page) { showPageAsked(page); }};
 };

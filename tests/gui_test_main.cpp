@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -51,6 +52,10 @@ int main(int argc, char** argv)
     // What GTK complains about is a fault as well, in the test that made it complain.
     watchGtkComplaints([](const std::string& complaint) { ADD_FAILURE() << complaint; });
     const char* const displayName = display->name().c_str();
+    // Nor does a test reach the desktop's session bus: an alarm shown in the
+    // background would notify the desktop of whoever runs the tests. The
+    // notification tests bring a bus of their own.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelvaro-tests-have-no-session-bus", 1);
 #endif
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv))
