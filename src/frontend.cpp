@@ -12,6 +12,7 @@ frontend::frontend()
       m_socket(new wxSocketClient(wxSOCKET_NOWAIT)),
       m_outputRetry(this, kOutputRetryTimer),
       m_connectTimeout(this, kConnectTimeoutTimer),
+      m_silenceWatch(this, kSilenceWatchTimer),
       m_connection(*this, [this] { m_views.append(Page::Log, kConnectionLostNote); })
 {
     fitToTextSize(*m_userText, *m_passText, *m_logText, *m_communicatePanel);
@@ -21,6 +22,7 @@ frontend::frontend()
     Connect(wxEVT_SOCKET, wxSocketEventHandler(frontend::OnSocketEvent), NULL, this);
     Connect(kOutputRetryTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnOutputRetryTimer), NULL, this);
     Connect(kConnectTimeoutTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnConnectTimeout), NULL, this);
+    Connect(kSilenceWatchTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnSilenceWatch), NULL, this);
     Connect(wxEVT_ACTIVATE, wxActivateEventHandler(frontend::OnActivate), NULL, this);
 
     startConnection();
@@ -107,6 +109,8 @@ void frontend::OnSocketConnection(wxSocketEvent&)
         return;
     m_connectTimeout.Stop();
     enableDeadServerDetection(*m_socket);
+    if (watchesServerSilence())
+        m_silenceWatch.Start(kSilenceWatchMs);
     size_t unacknowledged = 0;
     if (!countUnacknowledgedBytes(*m_socket, unacknowledged))
     {
@@ -120,7 +124,22 @@ void frontend::OnOutputRetryTimer(wxTimerEvent&)
     flushOutput();
 }
 
+// A server that has answered nothing for so long is taken for gone, as if
+// the system had ended the connection.
+void frontend::OnSilenceWatch(wxTimerEvent&)
+{
+    if (!m_connection.connected() || !serverFellSilent(*m_socket))
+        return;
+    endConnection();
+    m_socket->Close();
+}
+
 void frontend::OnSocketLost(wxSocketEvent&)
+{
+    endConnection();
+}
+
+void frontend::endConnection()
 {
     std::vector<FramedLine> lines;
     while (readAvailable(lines) > 0)
@@ -133,6 +152,7 @@ void frontend::OnSocketLost(wxSocketEvent&)
 
     m_connectTimeout.Stop();
     m_outputRetry.Stop();
+    m_silenceWatch.Stop();
     const LostCommands lost = m_backlog.drop();
     if (m_connection.end() && lost.bytes > 0)
         m_views.gather(Page::Log, buildLostCommandsNote(lost.bytes, lost.exact));

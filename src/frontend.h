@@ -57,7 +57,7 @@ protected:
 private:
     static constexpr size_t kReadChunk = 64 * 1024;
     static constexpr int kOutputRetryMs = 10;
-    enum TimerId { kOutputRetryTimer = 1, kConnectTimeoutTimer };
+    enum TimerId { kOutputRetryTimer = 1, kConnectTimeoutTimer, kSilenceWatchTimer };
 
     void OnSocketEvent(wxSocketEvent& event);
     void OnSocketInput(wxSocketEvent& event);
@@ -65,9 +65,12 @@ private:
     void OnSocketLost(wxSocketEvent& event);
     void OnOutputRetryTimer(wxTimerEvent& event);
     void OnConnectTimeout(wxTimerEvent& event);
+    void OnSilenceWatch(wxTimerEvent& event);
     void OnActivate(wxActivateEvent& event);
 
     void startConnection();
+    // Shows what the server still sent and reports the connection lost.
+    void endConnection();
 
     size_t readAvailable(std::vector<FramedLine>& lines);
     void handleLines(const std::vector<FramedLine>& lines);
@@ -91,6 +94,7 @@ private:
     // would block, so bytes held back are retried on a timer.
     wxTimer m_outputRetry;
     wxTimer m_connectTimeout;
+    wxTimer m_silenceWatch;
     ConnectionLife m_connection;
     AlarmAttention m_attention;
 };
