@@ -12,7 +12,6 @@ frontend::frontend()
       m_socket(new wxSocketClient(wxSOCKET_NOWAIT)),
       m_outputRetry(this, kOutputRetryTimer),
       m_connectTimeout(this, kConnectTimeoutTimer),
-      m_silenceWatch(this, kSilenceWatchTimer),
       m_connection(*this, [this] { m_views.append(Page::Log, kConnectionLostNote); })
 {
     fitToTextSize(*m_userText, *m_passText, *m_logText, *m_communicatePanel);
@@ -22,7 +21,6 @@ frontend::frontend()
     Connect(wxEVT_SOCKET, wxSocketEventHandler(frontend::OnSocketEvent), NULL, this);
     Connect(kOutputRetryTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnOutputRetryTimer), NULL, this);
     Connect(kConnectTimeoutTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnConnectTimeout), NULL, this);
-    Connect(kSilenceWatchTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnSilenceWatch), NULL, this);
     Connect(wxEVT_ACTIVATE, wxActivateEventHandler(frontend::OnActivate), NULL, this);
 
     startConnection();
@@ -109,8 +107,6 @@ void frontend::OnSocketConnection(wxSocketEvent&)
         return;
     m_connectTimeout.Stop();
     enableDeadServerDetection(*m_socket);
-    if (watchesServerSilence())
-        m_silenceWatch.Start(kSilenceWatchMs);
     size_t unacknowledged = 0;
     if (!countUnacknowledgedBytes(*m_socket, unacknowledged))
     {
@@ -121,17 +117,16 @@ void frontend::OnSocketConnection(wxSocketEvent&)
 
 void frontend::OnOutputRetryTimer(wxTimerEvent&)
 {
-    flushOutput();
-}
-
-// A server that has answered nothing for so long is taken for gone, as if
-// the system had ended the connection.
-void frontend::OnSilenceWatch(wxTimerEvent&)
-{
-    if (!m_connection.connected() || !serverFellSilent(*m_socket))
+    // A server that has answered nothing for so long is taken for gone, as if
+    // the system had ended the connection. An idle connection, with nothing
+    // held, is watched by keepalive alone.
+    if (m_connection.connected() && serverFellSilent(*m_socket))
+    {
+        endConnection();
+        m_socket->Close();
         return;
-    endConnection();
-    m_socket->Close();
+    }
+    flushOutput();
 }
 
 void frontend::OnSocketLost(wxSocketEvent&)
@@ -152,7 +147,6 @@ void frontend::endConnection()
 
     m_connectTimeout.Stop();
     m_outputRetry.Stop();
-    m_silenceWatch.Stop();
     const LostCommands lost = m_backlog.drop();
     if (m_connection.end() && lost.bytes > 0)
         m_views.gather(Page::Log, buildLostCommandsNote(lost.bytes, lost.exact));

@@ -57,7 +57,7 @@ protected:
 private:
     static constexpr size_t kReadChunk = 64 * 1024;
     static constexpr int kOutputRetryMs = 10;
-    enum TimerId { kOutputRetryTimer = 1, kConnectTimeoutTimer, kSilenceWatchTimer };
+    enum TimerId { kOutputRetryTimer = 1, kConnectTimeoutTimer };
 
     void OnSocketEvent(wxSocketEvent& event);
     void OnSocketInput(wxSocketEvent& event);
@@ -65,7 +65,6 @@ private:
     void OnSocketLost(wxSocketEvent& event);
     void OnOutputRetryTimer(wxTimerEvent& event);
     void OnConnectTimeout(wxTimerEvent& event);
-    void OnSilenceWatch(wxTimerEvent& event);
     void OnActivate(wxActivateEvent& event);
 
     void startConnection();
@@ -91,10 +90,11 @@ private:
     LineFramer m_framer;
     ViewTable m_views{*this, *m_zveiText, *m_fmsText, *m_pocsagText, *m_logText};
     // The toolkit's output notification does not reliably follow a write that
-    // would block, so bytes held back are retried on a timer.
+    // would block, so bytes held back are retried on a timer. It runs while
+    // the system or the backlog holds commands, and also watches for a server
+    // that has fallen silent meanwhile.
     wxTimer m_outputRetry;
     wxTimer m_connectTimeout;
-    wxTimer m_silenceWatch;
     ConnectionLife m_connection;
     AlarmAttention m_attention;
 };

@@ -11,18 +11,17 @@
 // connection once data stays unacknowledged for kUnacknowledgedLimitMs.
 // Linux would count the probes of a closed window in that limit too, although
 // a live server that has taken its window back answers every one of them; so
-// there the program itself ends a connection on which the server has answered
-// nothing for kSilenceLimitMs while the system was asking (serverFellSilent),
-// and the system asks at least every kMostProbeIntervalMs. Either way a
-// server that answers nothing is reported lost within about 30 to 40 s.
+// there, while the system holds commands, the program itself ends a
+// connection on which the server has sent nothing for kSilenceLimitMs while
+// the system was asking (serverFellSilent), and the system asks at least
+// every kMostProbeIntervalMs. Either way a server that answers nothing is
+// reported lost within about 30 to 40 s.
 constexpr int kKeepaliveIdleSeconds = 15;
 constexpr int kKeepaliveIntervalSeconds = 5;
 constexpr int kKeepaliveProbes = 3;
 constexpr int kUnacknowledgedLimitMs = 30000;
 constexpr int kSilenceLimitMs = 30000;
 constexpr int kMostProbeIntervalMs = 10000;
-// How often the program looks.
-constexpr int kSilenceWatchMs = 1000;
 
 // A connection attempt that gets no answer is given up after this long.
 constexpr int kConnectTimeoutMs = 30000;
@@ -30,13 +29,10 @@ constexpr int kConnectTimeoutMs = 30000;
 // Sets the options above on a connected socket.
 void enableDeadServerDetection(wxSocketBase& socket);
 
-// Whether the program watches for a silent server itself (serverFellSilent).
-bool watchesServerSilence();
-
 // True once the server has sent nothing, not even an acknowledgement or the
 // answer to a probe, for kSilenceLimitMs, while the system waited for an
 // answer: to data it sent a moment or more ago, or to more than one probe.
-// Never true where the system's own limits watch.
+// Never true where the system's own limits watch (Windows).
 bool serverFellSilent(wxSocketBase& socket);
 
 // The bytes the system holds for sending that the server has not acknowledged,

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdint>
 
 // Newer kernels than the headers of the C library may know.
@@ -74,21 +75,20 @@ void enableDeadServerDetection(wxSocketBase& socket)
     setIntOption(socket, IPPROTO_TCP, TCP_RTO_MAX_MS, kMostProbeIntervalMs);
 }
 
-bool watchesServerSilence()
-{
-    return true;
-}
-
 bool serverFellSilent(wxSocketBase& socket)
 {
     // A probe or a resent segment that the server answers at once must not
     // count: the data has to have waited this long without an answer.
     constexpr std::uint32_t kAnswerTimeMs = 1000;
     tcp_info info;
-    if (!standingConnectionInfo(socket, info) || info.tcpi_last_ack_recv < static_cast<std::uint32_t>(kSilenceLimitMs))
+    if (!standingConnectionInfo(socket, info))
         return false;
-    const bool dataUnanswered = info.tcpi_unacked > 0 && info.tcpi_last_data_sent < info.tcpi_last_ack_recv &&
-                                info.tcpi_last_data_sent >= kAnswerTimeMs;
+    // Data from the server answers too, acknowledgement or not.
+    const std::uint32_t silentMs = std::min(info.tcpi_last_ack_recv, info.tcpi_last_data_recv);
+    if (silentMs < static_cast<std::uint32_t>(kSilenceLimitMs))
+        return false;
+    const bool dataUnanswered =
+        info.tcpi_unacked > 0 && info.tcpi_last_data_sent < silentMs && info.tcpi_last_data_sent >= kAnswerTimeMs;
     // Keepalive and window probes are counted only while unanswered.
     return dataUnanswered || info.tcpi_probes >= 2;
 }

@@ -50,11 +50,6 @@ void enableDeadServerDetection(wxSocketBase& socket)
 }
 
 // Windows' own limits watch; it cannot say when the server last answered.
-bool watchesServerSilence()
-{
-    return false;
-}
-
 bool serverFellSilent(wxSocketBase&)
 {
     return false;
