@@ -48,7 +48,7 @@ constexpr size_t bytesAtBothLimits(const ViewLimits& limits)
 
 // A trim never takes the block just appended, so a view holds at most one
 // block more than its limits: one of kMaxDisplayLines lines, each of them as
-// long as a shown line gets (1.44 MB).
+// long as a shown line gets (1.47 MB).
 constexpr size_t kBytesOfTheLongestBlock =
     kMaxDisplayLines * (kBytesPerViewLine + kMostDisplayLineChars * kBytesPerTenViewChars / 10);
 static_assert(3 * bytesAtBothLimits(kAlarmViewLimits) + bytesAtBothLimits(kLogViewLimits) +
