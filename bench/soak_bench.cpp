@@ -10,6 +10,8 @@
 //                                     else ZVEI, FMS, POCSAG and an echoed line in turn
 //              [--text-length N]      alarm texts and echoed lines of N characters
 //                                     (default: short)
+//              [--line-feeds N]       alarm texts of N line feeds each, which a
+//                                     view shows cut to its line bound
 //              [--limits-divided-by D] every view limit divided by D
 //              [--report-every N]     lines between reports (default 500,000);
 //                                     long lines take GTK long to lay out
@@ -48,6 +50,7 @@ struct SoakOptions
     size_t lines = 5000000;
     bool onlyZvei = false;
     size_t textLength = 0;  // 0: the bursts' short texts
+    size_t lineFeeds = 0;   // if not 0, every alarm text is so many line feeds
     size_t limitsDividedBy = 1;
     size_t reportEvery = 500000;  // lines; also the block over which a pace is taken
 };
@@ -71,8 +74,29 @@ std::string longAlarmLine(size_t number, size_t textLength)
     }
 }
 
+// Alarm `number`, of the three kinds in turn, with a text of `lineFeeds` line feeds.
+std::string lineFeedsAlarmLine(size_t number, size_t lineFeeds)
+{
+    std::string hex;
+    hex.reserve(2 * lineFeeds);
+    for (size_t i = 0; i < lineFeeds; ++i)
+        hex += "0a";
+    const std::string n = std::to_string(number);
+    switch (number % 3)
+    {
+    case 0:
+        return "300:12.00.00:1:" + n + ":Alarm:" + hex + "\n";
+    case 1:
+        return "310:12.00.00:2:" + n + ":3:2:0:1:" + hex + "\n";
+    default:
+        return "320:12.00.00:3:" + n + ":4:" + hex + "\n";
+    }
+}
+
 std::string alarmLine(size_t number, const SoakOptions& options)
 {
+    if (options.lineFeeds > 0)
+        return lineFeedsAlarmLine(number, options.lineFeeds);
     return options.textLength > 0 ? longAlarmLine(number, options.textLength) : burstLine(number);
 }
 
@@ -209,10 +233,12 @@ SoakOptions parseOptions(int argc, const wxCmdLineArgsArray& argv)
             options.lines = static_cast<size_t>(std::atol(wxString(argv[++i]).mb_str()));
         else if (option == "--text-length" && hasValue)
             options.textLength = static_cast<size_t>(std::atol(wxString(argv[++i]).mb_str()));
+        else if (option == "--line-feeds" && hasValue)
+            options.lineFeeds = static_cast<size_t>(std::atol(wxString(argv[++i]).mb_str()));
         else if (option == "--limits-divided-by" && hasValue)
             options.limitsDividedBy = std::max<size_t>(1, std::atol(wxString(argv[++i]).mb_str()));
         else if (option == "--report-every" && hasValue)
-            options.reportEvery = std::max<size_t>(1000, std::atol(wxString(argv[++i]).mb_str()));
+            options.reportEvery = std::max<size_t>(1, std::atol(wxString(argv[++i]).mb_str()));
     }
     options.lines = std::max(options.lines, 3 * options.reportEvery);
     return options;
@@ -300,9 +326,11 @@ int SoakApp::OnRun()
                        dividedBy(kLogViewLimits, options.limitsDividedBy));
     // The start-up figure: the window shown, before the flood has been read.
     const long startKb = residentKilobytes();
-    std::printf("soak of %zu %s lines, alarm texts of %s characters, limits divided by %zu; resident at start %ld MB\n",
-                options.lines, options.onlyZvei ? "ZVEI" : "mixed (ZVEI, FMS, POCSAG, echoed)",
-                options.textLength > 0 ? std::to_string(options.textLength).c_str() : "about 12",
+    const std::string texts = options.lineFeeds > 0    ? std::to_string(options.lineFeeds) + " line feeds"
+                              : options.textLength > 0 ? std::to_string(options.textLength) + " characters"
+                                                       : "about 12 characters";
+    std::printf("soak of %zu %s lines, alarm texts of %s, limits divided by %zu; resident at start %ld MB\n",
+                options.lines, options.onlyZvei ? "ZVEI" : "mixed (ZVEI, FMS, POCSAG, echoed)", texts.c_str(),
                 options.limitsDividedBy, startKb / 1024);
     std::printf("lines sent: pace, resident over start, longest gap so far; per view: lines/characters\n");
 

@@ -179,10 +179,24 @@ void frontend::OnSocketConnection(wxSocketEvent&)
 
 void frontend::OnOutputRetryTimer(wxTimerEvent&)
 {
+    // A server that has answered nothing for so long is taken for gone, as if
+    // the system had ended the connection. An idle connection, with nothing
+    // held, is watched by keepalive alone.
+    if (m_connection.connected() && serverFellSilent(*m_socket))
+    {
+        endConnection();
+        m_socket->Close();
+        return;
+    }
     flushOutput();
 }
 
 void frontend::OnSocketLost(wxSocketEvent&)
+{
+    endConnection();
+}
+
+void frontend::endConnection()
 {
     std::vector<FramedLine> lines;
     while (readAvailable(lines) > 0)

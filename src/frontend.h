@@ -73,6 +73,8 @@ private:
     void OnPageChanged(wxBookCtrlEvent& event);
 
     void startConnection();
+    // Shows what the server still sent and reports the connection lost.
+    void endConnection();
 
     size_t readAvailable(std::vector<FramedLine>& lines);
     void handleLines(const std::vector<FramedLine>& lines);
@@ -98,7 +100,9 @@ private:
     LineFramer m_framer;
     ViewTable m_views{*this, *m_zveiText, *m_fmsText, *m_pocsagText, *m_logText};
     // The toolkit's output notification does not reliably follow a write that
-    // would block, so bytes held back are retried on a timer.
+    // would block, so bytes held back are retried on a timer. It runs while
+    // the system or the backlog holds commands, and also watches for a server
+    // that has fallen silent meanwhile.
     wxTimer m_outputRetry;
     wxTimer m_connectTimeout;
     ConnectionLife m_connection;

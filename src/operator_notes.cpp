@@ -8,6 +8,11 @@ wxString buildLeftOutNote(size_t count)
     return wxString::Format(" ... (%zu Zeichen nicht angezeigt)", count);
 }
 
+wxString buildLeftOutLinesNote(size_t count)
+{
+    return wxString::Format("... (%zu Zeilen nicht angezeigt)\n", count);
+}
+
 wxString buildCutLineNote(const wxString& code, size_t bytesCut)
 {
     return wxString::Format("Pelvaro: Zeile mit dem Code %s zu lang, die letzten %zu Zeichen nicht verarbeitet.\n",

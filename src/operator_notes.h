@@ -13,6 +13,10 @@
 // No line end: the run's own follows.
 wxString buildLeftOutNote(size_t count);
 
+// Stands in a text cut short for display for its `count` lines that are not
+// shown.
+wxString buildLeftOutLinesNote(size_t count);
+
 // An alarm or failure line with the code `code` was cut at the length limit.
 wxString buildCutLineNote(const wxString& code, size_t bytesCut);
 

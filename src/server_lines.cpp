@@ -69,12 +69,38 @@ bool fitsAView(const wxString& text)
     }
     return true;
 }
+
+// The text after the line end that ends its `count`th line, or its end.
+size_t afterLineEnds(const wxString& text, size_t count)
+{
+    size_t at = 0;
+    for (size_t found = 0; found < count; ++found)
+    {
+        at = text.find('\n', at);
+        if (at == wxString::npos)
+            return text.length();
+        ++at;
+    }
+    return at;
+}
+
+wxString withinLineLimit(const wxString& shown)
+{
+    const size_t lineEnds = static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n'));
+    if (lineEnds <= kMaxDisplayLines)
+        return shown;
+    const size_t headLines = kMaxDisplayLines - kDisplayTailLines - 1;
+    const size_t leftOut = lineEnds - headLines - kDisplayTailLines;
+    const size_t headEnd = afterLineEnds(shown, headLines);
+    const size_t tailStart = afterLineEnds(shown, lineEnds - kDisplayTailLines);
+    return shown.substr(0, headEnd) + buildLeftOutLinesNote(leftOut) + shown.substr(tailStart);
+}
 }  // namespace
 
 wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
 {
     if (leftOutAtEnd == 0 && fitsAView(text))
-        return text;
+        return withinLineLimit(text);
     wxString shown;
     shown.reserve(text.length());
     size_t run = 0;
@@ -108,7 +134,7 @@ wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
     leftOut += leftOutAtEnd;
     if (leftOut > 0)
         shown << buildLeftOutNote(leftOut);
-    return shown;
+    return withinLineLimit(shown);
 }
 
 wxArrayString splitFields(const wxString& line)

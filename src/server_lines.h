@@ -21,8 +21,19 @@ bool convertTextToBytes(const wxString& text, std::string& bytes);
 // does a view hold the text and the line ends that the program counts.
 // `leftOutAtEnd` characters that never reached `text` (the cut end of an
 // over-long line) count into the note of its last run.
+// Every line costs the view memory and layout time of its own, however
+// short: a text of millions of line ends would take a view past its limits
+// in one block. So past kMaxDisplayLines line ends, that of the note
+// included, the text keeps its first lines and its last kDisplayTailLines (an
+// alarm block's closing quote and empty line), with a line in between that
+// says how many lines it left out.
 constexpr size_t kDisplayBreakEvery = 1000;
 constexpr size_t kMaxDisplayRun = 64 * 1000;
+constexpr size_t kMaxDisplayLines = 1000;
+constexpr size_t kDisplayTailLines = 2;
+// The most characters of a shown line: a broken run's last piece and the
+// note of what it left out, and the line end.
+constexpr size_t kMostDisplayLineChars = kDisplayBreakEvery + 64 + 1;
 wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd = 0);
 
 // Splits a server line at ":" into the fields wxStringTokenizer gives, in time

@@ -7,19 +7,33 @@
 // A server that loses power or a cable, or a router that forgets the
 // connection, sends nothing to say so. Keepalive probes find that out on an
 // idle connection after kKeepaliveIdleSeconds + kKeepaliveProbes *
-// kKeepaliveIntervalSeconds; with commands in flight, data that stays
-// unacknowledged for kUnacknowledgedLimitMs ends the connection. Either way
-// the connection is reported lost within about 30 s.
+// kKeepaliveIntervalSeconds. With commands in flight, Windows ends the
+// connection once data stays unacknowledged for kUnacknowledgedLimitMs.
+// Linux would count the probes of a closed window in that limit too, although
+// a live server that has taken its window back answers every one of them; so
+// there, while the system holds commands, the program itself ends a
+// connection on which the server has sent nothing for kSilenceLimitMs while
+// the system was asking (serverFellSilent), and the system asks at least
+// every kMostProbeIntervalMs. Either way a server that answers nothing is
+// reported lost within about 30 to 40 s.
 constexpr int kKeepaliveIdleSeconds = 15;
 constexpr int kKeepaliveIntervalSeconds = 5;
 constexpr int kKeepaliveProbes = 3;
 constexpr int kUnacknowledgedLimitMs = 30000;
+constexpr int kSilenceLimitMs = 30000;
+constexpr int kMostProbeIntervalMs = 10000;
 
 // A connection attempt that gets no answer is given up after this long.
 constexpr int kConnectTimeoutMs = 30000;
 
 // Sets the options above on a connected socket.
 void enableDeadServerDetection(wxSocketBase& socket);
+
+// True once the server has sent nothing, not even an acknowledgement or the
+// answer to a probe, for kSilenceLimitMs, while the system waited for an
+// answer: to data it sent a moment or more ago, or to more than one probe.
+// Never true where the system's own limits watch (Windows).
+bool serverFellSilent(wxSocketBase& socket);
 
 // The bytes the system holds for sending that the server has not acknowledged,
 // on a socket that is still open. False where the platform cannot tell, or

@@ -7,6 +7,14 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cstdint>
+
+// Newer kernels than the headers of the C library may know.
+#ifndef TCP_RTO_MAX_MS
+#define TCP_RTO_MAX_MS 44
+#endif
+
 namespace
 {
 // The connection states of the kernel's tcp_info, which no header outside
@@ -25,6 +33,16 @@ void setIntOption(wxSocketBase& socket, int level, int name, int value)
     socket.SetOption(level, name, &value, sizeof value);
 }
 
+// The system's view of a connection that still stands.
+bool standingConnectionInfo(wxSocketBase& socket, tcp_info& info)
+{
+    info = tcp_info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(socket.GetSocket(), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return false;
+    return info.tcpi_state == kTcpEstablished || info.tcpi_state == kTcpCloseWait;
+}
+
 // A reset or a timeout empties the queue as it ends the connection, so the
 // state is only worth anything if the connection still stood after it was
 // taken.
@@ -33,11 +51,8 @@ bool sendStateOf(wxSocketBase& socket, SendState& state)
     int queued = 0;
     if (::ioctl(socket.GetSocket(), SIOCOUTQ, &queued) != 0 || queued < 0)
         return false;
-    tcp_info info{};
-    socklen_t size = sizeof info;
-    if (::getsockopt(socket.GetSocket(), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
-        return false;
-    if (info.tcpi_state != kTcpEstablished && info.tcpi_state != kTcpCloseWait)
+    tcp_info info;
+    if (!standingConnectionInfo(socket, info))
         return false;
     state.queued = static_cast<std::size_t>(queued);
     state.peerWindow = info.tcpi_snd_wnd;
@@ -51,7 +66,31 @@ void enableDeadServerDetection(wxSocketBase& socket)
     setIntOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, kKeepaliveIdleSeconds);
     setIntOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, kKeepaliveIntervalSeconds);
     setIntOption(socket, IPPROTO_TCP, TCP_KEEPCNT, kKeepaliveProbes);
-    setIntOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, kUnacknowledgedLimitMs);
+    // No TCP_USER_TIMEOUT: it ends a connection whose data waits behind a
+    // closed window however the server answers the probes. Without it
+    // retransmissions and window probes back off to two minutes apart, which
+    // newer kernels let a socket bound; older ones refuse the option, and
+    // there a server that vanishes behind a closed window is found only at
+    // the first probes it leaves unanswered.
+    setIntOption(socket, IPPROTO_TCP, TCP_RTO_MAX_MS, kMostProbeIntervalMs);
+}
+
+bool serverFellSilent(wxSocketBase& socket)
+{
+    // A probe or a resent segment that the server answers at once must not
+    // count: the data has to have waited this long without an answer.
+    constexpr std::uint32_t kAnswerTimeMs = 1000;
+    tcp_info info;
+    if (!standingConnectionInfo(socket, info))
+        return false;
+    // Data from the server answers too, acknowledgement or not.
+    const std::uint32_t silentMs = std::min(info.tcpi_last_ack_recv, info.tcpi_last_data_recv);
+    if (silentMs < static_cast<std::uint32_t>(kSilenceLimitMs))
+        return false;
+    const bool dataUnanswered =
+        info.tcpi_unacked > 0 && info.tcpi_last_data_sent < silentMs && info.tcpi_last_data_sent >= kAnswerTimeMs;
+    // Keepalive and window probes are counted only while unanswered.
+    return dataUnanswered || info.tcpi_probes >= 2;
 }
 
 void limitSendBuffer(wxSocketBase& socket, std::size_t bytes)

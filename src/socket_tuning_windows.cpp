@@ -49,6 +49,12 @@ void enableDeadServerDetection(wxSocketBase& socket)
     setIntOption(socket, IPPROTO_TCP, TCP_MAXRT, kUnacknowledgedLimitMs / 1000);
 }
 
+// Windows' own limits watch; it cannot say when the server last answered.
+bool serverFellSilent(wxSocketBase&)
+{
+    return false;
+}
+
 void limitSendBuffer(wxSocketBase& socket, std::size_t bytes)
 {
     setIntOption(socket, SOL_SOCKET, SO_SNDBUF, static_cast<int>(bytes));

@@ -123,15 +123,22 @@ bool needsTrimming(const ViewFill& fill, const ViewLimits& limits)
 
 void ViewTrim::startIfDue(const ViewFill& fill, const ViewLimits& limits)
 {
-    if (underWay() || !needsTrimming(fill, limits) || fill.marks.empty())
+    if (underWay() || !needsTrimming(fill, limits))
+        return;
+    // A cut at the view's end would take the block just appended with the
+    // rest: the newest text stays, whatever it holds.
+    auto usable = fill.marks.end();
+    if (!fill.marks.empty() && fill.marks.back().lineEnds == fill.lineEnds && fill.marks.back().chars == fill.chars)
+        --usable;
+    if (usable == fill.marks.begin())
         return;
     const size_t lineEndsToGo = fill.lineEnds > limits.keptLines ? fill.lineEnds - limits.keptLines : 0;
     const size_t charsToGo = fill.chars > limits.keptChars ? fill.chars - limits.keptChars : 0;
-    const auto through = std::find_if(fill.marks.begin(), fill.marks.end(), [&](const ViewMark& mark) {
+    const auto through = std::find_if(fill.marks.begin(), usable, [&](const ViewMark& mark) {
         return mark.lineEnds >= lineEndsToGo && mark.chars >= charsToGo;
     });
     m_marksToGo = static_cast<size_t>(std::distance(fill.marks.begin(), through));
-    if (through != fill.marks.end())
+    if (through != usable)
         ++m_marksToGo;
     m_linesRemoved = 0;
 }

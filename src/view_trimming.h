@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server_lines.h"
+
 #include <wx/event.h>
 #include <wx/string.h>
 #include <wx/textctrl.h>
@@ -43,8 +45,16 @@ constexpr size_t bytesAtBothLimits(const ViewLimits& limits)
 {
     return limits.maxLines * kBytesPerViewLine + limits.maxChars * kBytesPerTenViewChars / 10;
 }
-static_assert(3 * bytesAtBothLimits(kAlarmViewLimits) + bytesAtBothLimits(kLogViewLimits) <= kMostViewBytes,
-              "every view at both of its limits must fit below the memory ceiling");
+
+// A trim never takes the block just appended, so a view holds at most one
+// block more than its limits: one of kMaxDisplayLines lines, each of them as
+// long as a shown line gets (1.47 MB).
+constexpr size_t kBytesOfTheLongestBlock =
+    kMaxDisplayLines * (kBytesPerViewLine + kMostDisplayLineChars * kBytesPerTenViewChars / 10);
+static_assert(3 * bytesAtBothLimits(kAlarmViewLimits) + bytesAtBothLimits(kLogViewLimits) +
+                      4 * kBytesOfTheLongestBlock <=
+                  kMostViewBytes,
+              "every view at both of its limits, with a longest block over them, must fit below the memory ceiling");
 
 // The most text between two marks, and so the most that one slice removes,
 // up to the end of the block that reaches it. A single block longer than that
@@ -117,7 +127,8 @@ bool needsTrimming(const ViewFill& fill, const ViewLimits& limits);
 class ViewTrim
 {
 public:
-    // Starts a trim when `fill` is past a limit and none is under way.
+    // Starts a trim when `fill` is past a limit and none is under way. The
+    // text after the last mark before the view's end is never part of it.
     void startIfDue(const ViewFill& fill, const ViewLimits& limits);
     bool underWay() const { return m_marksToGo > 0; }
     // Takes the text before the oldest mark off `fill` and returns that mark,

@@ -85,6 +85,26 @@ std::string overLimitLine()
     return "205:vorher\n" + std::string(LineFramer::kMaxLineBytes, 'x') + kOverLimitTail + "\n205:nachher\n";
 }
 
+// An alarm whose text is `count` line feeds, then the next alarm.
+std::string lineFeedsAlarm(size_t count)
+{
+    std::string line = "300:t:k:s:y:";
+    line.reserve(line.size() + 2 * count + 1);
+    for (size_t i = 0; i < count; ++i)
+        line += "0a";
+    return line + "\n300:n:a:c:h:41\n";
+}
+
+// What the ZVEI page shows of it: the text's first lines, a note for the
+// rest, the block's end, and the next alarm.
+wxString lineFeedsAlarmShown(size_t count)
+{
+    const size_t shownFeeds = kMaxDisplayLines - kDisplayTailLines - 2;
+    return "Zeit: t, Kanal: k, Schleife: s, Typ: y\nText: '" + wxString('\n', shownFeeds) +
+           wxString::Format("... (%zu Zeilen nicht angezeigt)\n", count - shownFeeds) + "'\n\n" +
+           "Zeit: n, Kanal: a, Schleife: c, Typ: h\nText: 'A'\n\n";
+}
+
 const std::string kFieldBytes = allBytesExcept("\r\n:");
 const std::string kTextBytes = allBytesExcept("");
 
@@ -148,6 +168,10 @@ std::vector<HostileCase> hostileCases()
          Ending::StayOpen,
          [] { return zveiBlock(makeDisplayable("Text: '" + wxString('D', (LineFramer::kMaxLineBytes - 12) / 2) + "'")); },
          "", "", "Pelvaro: Zeile mit dem Code 300 zu lang, die letzten 14 Zeichen nicht verarbeitet.\n"},
+        {"AlarmOfEightMillionLineFeeds", {{[] { return lineFeedsAlarm(8388000); }, 256 * 1024}}, Ending::StayOpen,
+         [] { return lineFeedsAlarmShown(8388000); }, "", "", ""},
+        {"AlarmOfTwoMillionLineFeeds", {{[] { return lineFeedsAlarm(2000000); }, 256 * 1024}}, Ending::StayOpen,
+         [] { return lineFeedsAlarmShown(2000000); }, "", "", ""},
         {"MillionColonsThenOneCharacter", {{[] { return "205" + std::string(1024 * 1024, ':') + "x\n"; }, 64 * 1024}},
          Ending::StayOpen, "", "", "", [] { return makeDisplayable("205" + wxString(':', 1024 * 1024) + "x") + "\n"; }},
         {"EmptyLinesColonsAndUnknownCodes", {{"\n\n:\n:::\n999:x\nabc\n"}}, Ending::StayOpen, "", "", "",

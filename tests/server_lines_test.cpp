@@ -118,6 +118,37 @@ TEST(ServerLines, DisplayableTextKeepsParagraphsShort)
     EXPECT_EQ(shown, expected);
 }
 
+TEST(ServerLines, DisplayableTextKeepsItsFirstAndLastLinesAndSaysHowManyItLeftOut)
+{
+    const wxString lineEnds(wxUniChar('\n'), kMaxDisplayLines);
+    EXPECT_EQ(makeDisplayable(lineEnds), lineEnds) << "as many line ends as a view shows of one text";
+
+    wxString numbered;
+    for (int line = 1; line <= 5000; ++line)
+        numbered << line << "\r\n";
+    wxString expected;
+    for (int line = 1; line <= 997; ++line)
+        expected << line << "\n";
+    expected << "... (4001 Zeilen nicht angezeigt)\n4999\n5000\n";
+    EXPECT_EQ(makeDisplayable(numbered), expected);
+
+    const wxString block = "Zeit: t, Kanal: k, Schleife: s, Typ: y\nText: '" + wxString('\n', 8388000) + "'\n\n";
+    EXPECT_EQ(makeDisplayable(block), "Zeit: t, Kanal: k, Schleife: s, Typ: y\nText: '\n" + wxString('\n', 995) +
+                                          "... (8387004 Zeilen nicht angezeigt)\n'\n\n");
+
+    // Lines made by breaking long runs count too, so that the lines bound
+    // the characters.
+    wxString longLines;
+    for (int line = 0; line < 1500; ++line)
+        longLines << wxString('x', 1500) << "\n";
+    const wxString shown = makeDisplayable(longLines);
+    EXPECT_EQ(static_cast<size_t>(shown.Freq('\n')), kMaxDisplayLines);
+    EXPECT_LE(shown.length(), kMaxDisplayLines * kMostDisplayLineChars);
+    EXPECT_TRUE(shown.EndsWith(wxString('x', 500) + "\n... (2001 Zeilen nicht angezeigt)\n" + wxString('x', 1000) +
+                               "\n" + wxString('x', 500) + "\n"))
+        << shown.Right(200);
+}
+
 TEST(ServerLines, DisplayableTextCountsWhatNeverArrived)
 {
     EXPECT_EQ(makeDisplayable("kurz", 14), "kurz ... (14 Zeichen nicht angezeigt)");

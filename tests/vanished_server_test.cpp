@@ -1,10 +1,20 @@
 // A server that vanishes without a word (power lost, cable pulled, a router
 // that forgets the connection) and an address that never answers: both are
 // reported, box and Log line once, within a bound. Silence is made on loopback
-// by dropping the test's own port in an nftables input hook.
+// by dropping the test's own port in an nftables input hook. A live server
+// that answers is never reported, even when it takes back the window it had
+// offered, which needs a network namespace of the test's own in which a
+// receiver may do so.
 
+#include "network_namespace.h"
 #include "nft_table.h"
 #include "window_fixture.h"
+
+#ifndef _WIN32
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
 
 #include <iostream>
 
@@ -28,6 +38,23 @@ double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// Whether data that the system has sent waits, unacknowledged, behind a
+// window of zero.
+bool sentDataWaitsBehindAClosedWindow(wxSocketBase& socket)
+{
+#ifdef _WIN32
+    (void)socket;
+    return false;
+#else
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return ::getsockopt(socket.GetSocket(), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_snd_wnd == 0 &&
+           info.tcpi_unacked > 0;
+#endif
+}
+
+const std::string kLongUser(60000, 'u');
 }  // namespace
 
 class VanishedServerTest : public WindowTest
@@ -47,6 +74,26 @@ protected:
         runEventsFor(std::chrono::milliseconds(500));
         EXPECT_EQ(dialogs.messageCount(), 1u);
         EXPECT_EQ(window->m_logText->GetValue(), log);
+    }
+
+    // With the window open against `shrinking`, a server in a namespace in
+    // which a receiver may take back its window: the server stops reading
+    // and shrinks its receive buffer without saying so, and a login of 120 KB
+    // follows, which the window can only partly hand to the system. The
+    // server's system drops what no longer fits and offers a window of zero,
+    // so that the login's first bytes wait on the wire and the rest is held
+    // back.
+    void takeBackTheWindowWithALoginOnTheWire(LoopbackServer& shrinking)
+    {
+        openAt(shrinking.port());
+        ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
+        shrinking.setReading(false);
+        shrinking.setReceiveBuffer(1);
+        ASSERT_TRUE(waitUntil([&shrinking] { return shrinking.idle(); }));
+        window->m_userText->ChangeValue(kLongUser);
+        click(window->m_loginBtn);
+        ASSERT_TRUE(waitUntil([this] { return sentDataWaitsBehindAClosedWindow(window->socket()); }))
+            << "the login was meant to wait behind a window of zero";
     }
 };
 
@@ -118,6 +165,57 @@ TEST_F(VanishedServerTest, StalledServerWithABacklogIsReportedWithinAMinute)
     waitUntil([this] { return window->m_logText->GetValue().EndsWith(kLostNote); });
     const wxString log = window->m_logText->GetValue();
     EXPECT_TRUE(log.StartsWith(refusals)) << log.Left(200);
+    EXPECT_TRUE(log.EndsWith(" Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n" + kLostNote))
+        << log.Right(200);
+}
+
+TEST_F(VanishedServerTest, ServerThatTakesBackItsWindowButAnswersStaysConnected)
+{
+    NetworkNamespace own;
+    if (!own.entered() || !own.set("net/ipv4/tcp_shrink_window", "1"))
+        GTEST_SKIP() << own.whyNot();
+    LoopbackServer shrinking;
+    takeBackTheWindowWithALoginOnTheWire(shrinking);
+    if (HasFatalFailure())
+        return;
+    // The server says nothing; only its system answers the probes, which
+    // come further apart the longer it lasts.
+    runEventsFor(std::chrono::seconds(65));
+    EXPECT_TRUE(window->isConnected());
+    EXPECT_EQ(dialogs.messageCount(), 0u);
+
+    shrinking.setReceiveBuffer(256 * 1024);
+    shrinking.setReading(true);
+    click(window->m_keepaliveBtn);
+    EXPECT_TRUE(waitUntil([&] { return shrinking.received() == onTheWire("220:" + hexOf(kLongUser) + ":\n202\n"); },
+                          std::chrono::seconds(30)))
+        << shrinking.received().size() << " bytes received";
+    shrinking.send("320:spaet:1:2:3:4f4b\n");
+    expectView(window->m_pocsagText, "Zeit: spaet, Kanal: 1, RIC: 2, Subadresse: 3\nText: 'OK'\n\n");
+    EXPECT_EQ(dialogs.messageCount(), 0u);
+}
+
+TEST_F(VanishedServerTest, ServerThatTakesBackItsWindowAndVanishesIsReportedWithinAMinute)
+{
+    NetworkNamespace own;
+    if (!own.entered() || !own.set("net/ipv4/tcp_shrink_window", "1"))
+        GTEST_SKIP() << own.whyNot();
+    LoopbackServer shrinking;
+    takeBackTheWindowWithALoginOnTheWire(shrinking);
+    if (HasFatalFailure())
+        return;
+    NftTable silence(shrinking.port(), everyPacketOf(shrinking.port()));
+    if (!silence.installed())
+        GTEST_SKIP() << silence.whyNot();
+    const Clock::time_point start = Clock::now();
+    const bool reported = waitUntil([this] { return dialogs.messageCount() > 0; }, std::chrono::seconds(60));
+    const double seconds = secondsSince(start);
+    ASSERT_TRUE(reported) << "no report within 60 s";
+    std::cout << "reported after " << seconds << " s\n";
+    RecordProperty("reported_after_ms", static_cast<int>(seconds * 1000));
+    EXPECT_TRUE(waitUntil([this] { return window->m_logText->GetValue().EndsWith(kLostNote); }));
+    const wxString log = window->m_logText->GetValue();
+    EXPECT_TRUE(log.StartsWith(makeDisplayable("220:" + hexOf(kLongUser) + ":********\n"))) << log.Left(80);
     EXPECT_TRUE(log.EndsWith(" Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n" + kLostNote))
         << log.Right(200);
 }

@@ -89,6 +89,9 @@ const TrimCase kTrimCases[] = {
     {"BothPastTheFartherOneDecides", {100, 1000, 90, 500}, 101, 10, 10, 6, 60},
     {"TooFewMarksTakesThemAll", {100, 100000, 50, 50000}, 119, 10, 60, 1, 60},
     {"NoMarksCutsNothing", {100, 100000, 50, 50000}, 120, 10, 500, 0, 0},
+    // The last mark ends the block just appended, which no trim takes.
+    {"TheMarkAtTheEndIsNeverCut", {100, 100000, 50, 50000}, 120, 10, 60, 1, 60},
+    {"ABlockPastTheLimitsAloneStays", {100, 100000, 50, 50000}, 150, 10, 150, 0, 0},
 };
 
 }  // namespace

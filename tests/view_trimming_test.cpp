@@ -162,6 +162,30 @@ TEST_P(OverflowingPageTest, KeepsTheNewestBlocksAndTheLogCountsWhatWent)
 
 INSTANTIATE_TEST_SUITE_P(Cases, OverflowingPageTest, testing::ValuesIn(overflowCases()), caseName<OverflowCase>);
 
+TEST_F(ViewTrimmingTest, ABlockPastThePagesLimitsStaysWhileTheOlderOnesGo)
+{
+    openConnected();
+    window->limitViews({90, 1000000, 45, 1000000});
+    std::string lines;
+    for (size_t i = 0; i < 20; ++i)
+        lines += "300:" + std::to_string(i) + ":b:c:d:\n";
+    std::string feeds;
+    for (size_t i = 0; i < 200; ++i)
+        feeds += "0a";
+    server.send(lines + "300:gross:b:c:d:" + feeds + "\n");
+    const wxString large = "Zeit: gross, Kanal: b, Schleife: c, Typ: d\nText: '" + wxString('\n', 200) + "'\n\n";
+    const wxString firstNote = buildTrimmedNote("ZVEI", 60);
+    EXPECT_TRUE(waitUntil([&] { return !window->trimmingViews() && window->m_logText->GetValue() == firstNote; }))
+        << window->m_logText->GetValue();
+    EXPECT_EQ(window->m_zveiText->GetValue(), large) << "the newest block alone, past both limits";
+
+    server.send("300:n:a:c:h:41\n");
+    const wxString next = "Zeit: n, Kanal: a, Schleife: c, Typ: h\nText: 'A'\n\n";
+    expectView(window->m_zveiText, next);
+    EXPECT_TRUE(waitUntil([&] { return window->m_logText->GetValue() == firstNote + buildTrimmedNote("ZVEI", 203); }))
+        << window->m_logText->GetValue();
+}
+
 TEST_F(ViewTrimmingTest, TheLogTrimsItselfAndSaysSoInALineOfItsOwn)
 {
     openConnected();
@@ -208,11 +232,11 @@ wxString blockWithEmptyLinesOf(size_t index)
     return multiLineBlockOf(index, index % 5 + 3, 2);
 }
 
-// Every fifth block runs over 60 lines and some 1,300 characters, past twice
+// Every tenth block runs over 60 lines and some 1,300 characters, past twice
 // the mark spacing of the limits it is tried with.
 wxString sometimesLongBlockOf(size_t index)
 {
-    return multiLineBlockOf(index, index % 5 == 0 ? 60 : 2);
+    return multiLineBlockOf(index, index % 10 == 0 ? 60 : 2);
 }
 
 struct SliceCase : NamedCase
@@ -238,7 +262,7 @@ class SlicedTrimTest : public testing::TestWithParam<SliceCase>
 // appends one slice of a trim is cut, as an idle turn does. After every step
 // the view holds the newest text from a block's start, whatever the blocks
 // hold and however long they are. (The mark spacing is an eighth of the room
-// between the kept size and the limit: 25 lines here, or 187 and 562
+// between the kept size and the limit: 25 lines here, or 187 and 812
 // characters.)
 TEST_P(SlicedTrimTest, EverySliceLeavesTheViewAtABlocksStart)
 {

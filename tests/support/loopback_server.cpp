@@ -96,6 +96,16 @@ void LoopbackServer::reset()
     });
 }
 
+void LoopbackServer::setReceiveBuffer(int bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_actions.push_back([bytes](Sockets& sockets) {
+        asio::error_code error;
+        sockets.client.set_option(asio::socket_base::receive_buffer_size(bytes), error);
+        return !error;
+    });
+}
+
 void LoopbackServer::setReading(bool reading)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

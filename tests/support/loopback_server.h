@@ -35,6 +35,10 @@ public:
     void reset();
     // While false, the server reads nothing, so the client's writes back up.
     void setReading(bool reading);
+    // Sets the kernel's receive buffer of the connection to the client to
+    // about `bytes` (the kernel has a floor), without telling the client: a
+    // smaller one takes back the window offered, where the kernel lets it.
+    void setReceiveBuffer(int bytes);
 
     bool clientConnected() const;
     bool clientGone() const;
