@@ -65,7 +65,12 @@ TEST_F(EndToEndTest, CommandsGetRepliesAndThePasswordStaysSecret)
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
-TEST_F(EndToEndTest, EnterInThePasswordEntryLogsIn)
+// Its key goes through the system, as the operator's would.
+class KeyboardEndToEndTest : public EndToEndTest
+{
+};
+
+TEST_F(KeyboardEndToEndTest, EnterInThePasswordEntryLogsIn)
 {
     const TemporaryFile emptyScenario;
     TestServerProcess process({"--script", emptyScenario.name(), "--user", "leitstelle", "--password", "s3cr3t"});
