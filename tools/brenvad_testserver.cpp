@@ -7,6 +7,7 @@
 #include <asio.hpp>
 
 #include "demo_events.h"
+#include "input_end_watch.h"
 #include "line_framer.h"
 #include "scenario.h"
 #include "server_lines.h"
@@ -14,23 +15,14 @@
 #include "server_replies.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <iostream>
 #include <list>
 #include <memory>
 #include <sstream>
-#include <thread>
-
-// Standard input is read below the C library's streams, whose locks a read
-// still blocked at exit would hold; Windows' C library names that read _read.
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include <system_error>
+#include <optional>
 
 namespace
 {
@@ -163,36 +155,6 @@ std::string describeMode(const ServerOptions& options)
     std::ostringstream text;
     text << "demonstration stream, one event every " << options.intervalSeconds << " s";
     return text.str();
-}
-
-// Reads standard input up to its end, or until it cannot be read.
-void readStandardInputToItsEnd()
-{
-    char buffer[512];
-    for (;;)
-    {
-#ifdef _WIN32
-        const int count = ::_read(0, buffer, sizeof buffer);
-#else
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-#endif
-        if (count <= 0)
-            return;
-    }
-}
-
-// Stops `io` once standard input ends, the same way as SIGINT or SIGTERM do:
-// a way to stop the server that needs no signals, which not every system can
-// send to a console program. The thread shares `io`, so that neither can
-// outlive the other; it stays blocked in its read if the server stops first.
-void stopAtEndOfInput(const std::shared_ptr<asio::io_context>& io)
-{
-    std::thread([io] {
-        readStandardInputToItsEnd();
-        io->stop();
-    }).detach();
 }
 
 bool toIsoLatin1(const std::string& utf8, std::string& bytes)
@@ -468,6 +430,7 @@ void TestServer::drop(const ClientPtr& client)
 
 int main(int argc, char** argv)
 {
+    InputEndWatch::openClosedInput();
 #ifdef SIGPIPE
     // A log whose reader has gone is noticed at the next write instead.
     std::signal(SIGPIPE, SIG_IGN);
@@ -490,8 +453,7 @@ int main(int argc, char** argv)
     if (!options.scriptPath.empty() && !loadScenario(options.scriptPath, scenario, error))
         return fail(error);
 
-    const auto sharedIo = std::make_shared<asio::io_context>();
-    asio::io_context& io = *sharedIo;
+    asio::io_context io;
     tcp::acceptor acceptor(io);
     if (!listenOn(acceptor, options.host, options.port, error))
         return fail(error);
@@ -502,8 +464,19 @@ int main(int argc, char** argv)
     g_stopWhenLogLost = &io;
     logLine("brenvad-testserver listening on " + describeEndpoint(acceptor.local_endpoint()) + " (" +
             describeMode(options) + "; login user '" + options.user + "')");
-    if (options.stopAtEndOfInput)
-        stopAtEndOfInput(sharedIo);
+    // Stops the server once standard input ends, the same way as SIGINT and
+    // SIGTERM do; its thread has ended when the server has.
+    std::optional<InputEndWatch> inputEnd;
+    try
+    {
+        if (options.stopAtEndOfInput)
+            inputEnd.emplace([&io] { io.stop(); });
+    }
+    catch (const std::system_error& error)
+    {
+        return fail(error.what());
+    }
     server.run();
+    inputEnd.reset();
     return g_logLost ? fail("stopped, its standard output is closed") : 0;
 }
