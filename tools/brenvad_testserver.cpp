@@ -10,6 +10,7 @@
 #include "input_end_watch.h"
 #include "line_framer.h"
 #include "scenario.h"
+#include "server_limits.h"
 #include "server_lines.h"
 #include "server_options.h"
 #include "server_replies.h"
@@ -29,12 +30,6 @@ namespace
 using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-// Bytes a client has not read yet stay queued up to this size; a burst and a
-// scenario are topped up to it, so memory stays flat whatever their length.
-constexpr size_t kOutputHighWater = 256 * 1024;
-// A client whose replies pile up past this, beyond the longest scenario step,
-// does not read them; it is dropped rather than queued for without end.
-constexpr size_t kMaxQueuedReplies = 1024 * 1024;
 // An accept that fails for lack of descriptors fails again at once; it is
 // tried again after this pause, not in a loop that takes a whole core.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(200);
@@ -46,20 +41,27 @@ constexpr auto kCloseDrain = std::chrono::seconds(2);
 struct Client
 {
     Client(tcp::socket connected, std::string name)
-        : socket(std::move(connected)), scriptTimer(socket.get_executor()), peer(std::move(name))
+        : socket(std::move(connected)), scriptTimer(socket.get_executor()), stallTimer(socket.get_executor()),
+          peer(std::move(name))
     {
     }
 
-    size_t queued() const { return output.size() + sending.size(); }
+    // Bytes queued for the connection, and those with the replies held back.
+    size_t unsent() const { return output.size() + sending.size() - sent; }
+    size_t queued() const { return unsent() + heldReplies.size(); }
 
     tcp::socket socket;
     asio::steady_timer scriptTimer;
+    asio::steady_timer stallTimer;  // runs while a write takes nothing
     std::string peer;
-    LineFramer framer;
+    LineFramer framer{kMaxClientLineBytes};
     char input[16384];
-    std::string output;   // waiting for the next write
-    std::string sending;  // handed to the write in progress
+    std::string output;       // waiting for the next write
+    std::string sending;      // handed to the writes in progress
+    size_t sent = 0;          // of `sending`, taken by the connection
+    std::string heldReplies;  // replies held back until the step being queued is whole
     size_t scriptStep = 0;
+    size_t stepQueued = 0;  // of the step at scriptStep, queued so far
     bool waitingForStep = false;
     long burstSent = 0;
     bool closeWhenFlushed = false;
@@ -168,10 +170,11 @@ public:
     TestServer(asio::io_context& io, const ServerOptions& options, const Account& account,
                std::vector<ScenarioStep> scenario, tcp::acceptor& acceptor)
         : m_io(io), m_options(options), m_account(account), m_scenario(std::move(scenario)), m_acceptor(acceptor),
-          m_demoTimer(io), m_acceptRetry(io), m_stopSignals(io, SIGINT, SIGTERM)
+          m_demoTimer(io), m_acceptRetry(io), m_stopSignals(io, SIGINT, SIGTERM), m_dueFrom(m_scenario.size() + 1, 0)
     {
-        for (const ScenarioStep& step : m_scenario)
-            m_longestStep = std::max(m_longestStep, step.bytes.size());
+        for (size_t step = m_scenario.size(); step-- > 0;)
+            if (m_scenario[step].kind == ScenarioStep::Kind::Send)
+                m_dueFrom[step] = m_scenario[step].bytes.size() + m_dueFrom[step + 1];
     }
 
     void run();
@@ -187,11 +190,14 @@ private:
     void acceptLater(const asio::error_code& error);
     void addClient(tcp::socket socket);
     bool repliesPiledUp(const Client& client) const;
+    size_t dueTo(const Client& client) const;
     void closeWhenDrained(const ClientPtr& client);
     void readFrom(const ClientPtr& client);
     void answer(Client& client, size_t count);
     void serve(const ClientPtr& client);
     void writeTo(const ClientPtr& client);
+    void writeSomeTo(const ClientPtr& client);
+    void dropIfStalled(const ClientPtr& client);
     void advanceScenario(const ClientPtr& client);
     void topUpBurst(Client& client);
     void scheduleDemoEvent();
@@ -206,8 +212,10 @@ private:
     asio::steady_timer m_demoTimer;
     asio::steady_timer m_acceptRetry;
     bool m_acceptFailing = false;
-    size_t m_longestStep = 0;
     asio::signal_set m_stopSignals;
+    // For each step, the bytes that the sends from it up to the next wait or
+    // close hold: what is due to a client at once from there.
+    std::vector<size_t> m_dueFrom;
     std::list<ClientPtr> m_clients;
     size_t m_demoIndex = 0;
 };
@@ -264,6 +272,14 @@ void TestServer::addClient(tcp::socket socket)
     asio::error_code peerError;
     const tcp::endpoint peer = socket.remote_endpoint(peerError);
     const std::string name = peerError ? std::string("?:?") : describeEndpoint(peer);
+    if (m_clients.size() >= kMaxClients)
+    {
+        logLine("client " + name + " refused: " + std::to_string(m_clients.size()) +
+                " clients are served already, the most it serves at once");
+        asio::error_code ignored;
+        socket.close(ignored);
+        return;
+    }
     const ClientPtr client = std::make_shared<Client>(std::move(socket), name);
     m_clients.push_back(client);
     logLine("client " + client->peer + " connected");
@@ -282,7 +298,8 @@ void TestServer::readFrom(const ClientPtr& client)
         else
         {
             answer(*client, count);
-            readFrom(client);
+            if (!client->gone)
+                readFrom(client);
         }
         serve(client);
     });
@@ -297,9 +314,20 @@ void TestServer::answer(Client& client, size_t count)
     client.framer.feed(client.input, count, lines);
     for (const FramedLine& line : lines)
     {
+        if (line.bytesCut > 0)
+            break;
         const Reply reply = replyToCommand(line.bytes, m_account, m_clients.size());
         logLine("client " + client.peer + ": " + reply.log);
-        client.output += reply.line;
+        // A reply never lands inside a step's bytes.
+        (client.stepQueued > 0 ? client.heldReplies : client.output) += reply.line;
+    }
+    const bool overlong = client.framer.unfinishedBytes() > kMaxClientLineBytes ||
+                          std::any_of(lines.begin(), lines.end(), [](const FramedLine& line) { return line.bytesCut > 0; });
+    if (overlong)
+    {
+        logLine("client " + client.peer + ": dropped, it sends a line longer than " +
+                std::to_string(kMaxClientLineBytes) + " bytes, which no command is");
+        client.gone = true;
     }
 }
 
@@ -315,6 +343,11 @@ void TestServer::serve(const ClientPtr& client)
                 std::to_string(client->queued()) + " bytes queued)");
         client->gone = true;
     }
+    if (client->gone)
+    {
+        drop(client);
+        return;
+    }
     advanceScenario(client);
     topUpBurst(*client);
     if (!client->gone && client->sending.empty() && !client->output.empty())
@@ -325,9 +358,19 @@ void TestServer::serve(const ClientPtr& client)
         drop(client);
 }
 
+// The output is topped up to the high water at most, a line more for a burst
+// or the demonstration; beyond that are replies.
 bool TestServer::repliesPiledUp(const Client& client) const
 {
-    return client.queued() > kMaxQueuedReplies + std::max(kOutputHighWater, m_longestStep);
+    return client.queued() > kMaxUnreadBytes + kOutputHighWater;
+}
+
+// What the client still has to take now: its queue, and the rest of the
+// sends that the script has for it before its next pause.
+size_t TestServer::dueTo(const Client& client) const
+{
+    const size_t script = client.waitingForStep || client.closeWhenFlushed ? 0 : m_dueFrom[client.scriptStep];
+    return client.queued() + script - client.stepQueued;
 }
 
 // Everything sent is in the system's hands: the server shuts its side down,
@@ -350,27 +393,76 @@ void TestServer::closeWhenDrained(const ClientPtr& client)
 void TestServer::writeTo(const ClientPtr& client)
 {
     client->sending.swap(client->output);
-    asio::async_write(client->socket, asio::buffer(client->sending),
-                      [this, client](const asio::error_code& error, size_t) {
-                          if (client->dropped)
-                              return;
-                          client->sending.clear();
-                          if (error)
-                              client->gone = true;
-                          serve(client);
-                      });
+    client->sent = 0;
+    writeSomeTo(client);
+}
+
+// Writes what the connection takes, and watches, while it takes nothing,
+// whether the client has stopped reading.
+void TestServer::writeSomeTo(const ClientPtr& client)
+{
+    client->stallTimer.expires_after(kStalledClientTimeout);
+    client->stallTimer.async_wait([this, client](const asio::error_code& error) {
+        if (!error && !client->dropped)
+            dropIfStalled(client);
+    });
+    client->socket.async_write_some(
+        asio::buffer(client->sending.data() + client->sent, client->sending.size() - client->sent),
+        [this, client](const asio::error_code& error, size_t count) {
+            if (client->dropped)
+                return;
+            client->sent += count;
+            if (error)
+                client->gone = true;
+            else if (client->sent < client->sending.size())
+            {
+                writeSomeTo(client);
+                serve(client);
+                return;
+            }
+            client->stallTimer.cancel();
+            client->sending.clear();
+            client->sent = 0;
+            serve(client);
+        });
+}
+
+void TestServer::dropIfStalled(const ClientPtr& client)
+{
+    const size_t due = dueTo(*client);
+    if (due <= kMaxUnreadBytes)
+        return;
+    logLine("client " + client->peer + ": dropped, it does not read the script (" + std::to_string(due) +
+            " bytes due, none taken for " + std::to_string(kStalledClientTimeout.count()) + " s)");
+    client->gone = true;
+    serve(client);
 }
 
 void TestServer::advanceScenario(const ClientPtr& client)
 {
     while (!client->closeWhenFlushed && !client->waitingForStep && client->scriptStep < m_scenario.size() &&
-           client->queued() < kOutputHighWater)
+           client->unsent() < kOutputHighWater)
     {
-        const ScenarioStep& step = m_scenario[client->scriptStep++];
+        const ScenarioStep& step = m_scenario[client->scriptStep];
+        if (step.kind == ScenarioStep::Kind::Send)
+        {
+            // A step is queued a part at a time, as the client takes it, so
+            // that no client holds a long step whole.
+            const size_t part = std::min(kOutputHighWater - client->unsent(), step.bytes.size() - client->stepQueued);
+            client->output.append(step.bytes, client->stepQueued, part);
+            client->stepQueued += part;
+            if (client->stepQueued < step.bytes.size())
+                break;
+            client->stepQueued = 0;
+            client->output += client->heldReplies;
+            client->heldReplies.clear();
+            ++client->scriptStep;
+            continue;
+        }
+        ++client->scriptStep;
         switch (step.kind)
         {
         case ScenarioStep::Kind::Send:
-            client->output += step.bytes;
             break;
         case ScenarioStep::Kind::Wait:
             client->waitingForStep = true;
@@ -423,6 +515,7 @@ void TestServer::drop(const ClientPtr& client)
     logLine("client " + client->peer + " left");
     asio::error_code ignored;
     client->scriptTimer.cancel();
+    client->stallTimer.cancel();
     client->socket.close(ignored);
     m_clients.remove(client);
 }

@@ -49,6 +49,9 @@ public:
     int stop();
     // The processor time the server used, once it has ended.
     double cpuSeconds() const { return m_cpuSeconds; }
+    // The most memory the server has held so far (its peak resident set, the
+    // peak working set on Windows), while it runs; 0 if the system does not say.
+    std::uintmax_t peakMemoryBytes() const;
 #ifndef _WIN32
     // Stops it as Ctrl-C (SIGINT) or a service manager (SIGTERM) would.
     int stopWithSignal(int signal);

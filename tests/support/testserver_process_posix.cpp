@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 struct TestServerProcess::Child
@@ -157,4 +159,20 @@ void TestServerProcess::closeInput()
         return;
     ::close(m_child->input);
     m_child->input = -1;
+}
+
+std::uintmax_t TestServerProcess::peakMemoryBytes() const
+{
+    // Linux's peak resident set; other systems have no such file.
+    std::ifstream status("/proc/" + std::to_string(m_child->pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+        {
+            std::istringstream fields(line.substr(6));
+            std::uintmax_t kib = 0;
+            fields >> kib;
+            return kib * 1024;
+        }
+    return 0;
 }
