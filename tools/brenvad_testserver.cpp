@@ -33,6 +33,11 @@ using Clock = std::chrono::steady_clock;
 // An accept that fails for lack of descriptors fails again at once; it is
 // tried again after this pause, not in a loop that takes a whole core.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(200);
+// A write hands the connection at most this much at a time, as asio's own
+// composed writes do. Handed the whole queue at once, the server under Wine
+// read no more from a client that did not read its replies, which so was
+// never dropped.
+constexpr size_t kLargestWrite = 64 * 1024;
 // After a scenario's close the server still reads, and throws away, what the
 // client sends for up to this long: closing with unread input would send a
 // reset, which throws away what the client has not read yet.
@@ -407,7 +412,8 @@ void TestServer::writeSomeTo(const ClientPtr& client)
             dropIfStalled(client);
     });
     client->socket.async_write_some(
-        asio::buffer(client->sending.data() + client->sent, client->sending.size() - client->sent),
+        asio::buffer(client->sending.data() + client->sent,
+                     std::min(client->sending.size() - client->sent, kLargestWrite)),
         [this, client](const asio::error_code& error, size_t count) {
             if (client->dropped)
                 return;
