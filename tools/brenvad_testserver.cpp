@@ -317,15 +317,20 @@ void TestServer::answer(Client& client, size_t count)
         return;
     std::vector<FramedLine> lines;
     client.framer.feed(client.input, count, lines);
+    // The lines of one read are logged in one write: a client that floods
+    // the server with commands would otherwise cost it a write for each.
+    std::string log;
     for (const FramedLine& line : lines)
     {
         if (line.bytesCut > 0)
             break;
         const Reply reply = replyToCommand(line.bytes, m_account, m_clients.size());
-        logLine("client " + client.peer + ": " + reply.log);
+        log += (log.empty() ? "client " : "\nclient ") + client.peer + ": " + reply.log;
         // A reply never lands inside a step's bytes.
         (client.stepQueued > 0 ? client.heldReplies : client.output) += reply.line;
     }
+    if (!log.empty())
+        logLine(log);
     const bool overlong = client.framer.unfinishedBytes() > kMaxClientLineBytes ||
                           std::any_of(lines.begin(), lines.end(), [](const FramedLine& line) { return line.bytesCut > 0; });
     if (overlong)

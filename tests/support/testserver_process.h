@@ -39,6 +39,9 @@ public:
     // to standard error) so far. It is all of it once waitForExit() or stop()
     // has returned a status.
     std::string output() const;
+    // What output() holds from byte `at` on: waiting for a line, a test
+    // reads only what is new, not the whole log again and again.
+    std::string outputFrom(size_t at) const;
     // What it wrote to standard error, with Streams::Apart; empty otherwise.
     std::string errors() const;
     // Waits for the server to end by itself, up to `timeoutMs`; -1 if it did not.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -89,8 +90,15 @@ TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Strea
     const Pipe errors = apart ? Pipe() : output;
     std::vector<std::string> argv = argumentsWith(args);
     argv.insert(argv.begin(), BRENVAD_TESTSERVER_PATH);
-    m_child->pid = startChild(argv, {input.readEnd(), output.writeEnd(), errors.writeEnd(), {}},
-                              [descriptorLimit] { prepareChild(descriptorLimit); });
+    ChildStreams childStreams{input.readEnd(), output.writeEnd(), errors.writeEnd(), {}, {}};
+    // Under AddressSanitizer the server unwinds by its frame pointers at each
+    // allocation: it is built with them and, unlike the window tests, needs
+    // no complete stacks through the GUI libraries for leaks to be told
+    // apart. Full unwinding made it some 13 times slower, and a flood of
+    // commands took it past the tests' time under load.
+    if (const char* options = std::getenv("ASAN_OPTIONS"))
+        childStreams.environment.push_back(std::string("ASAN_OPTIONS=") + options + ":fast_unwind_on_malloc=1");
+    m_child->pid = startChild(argv, childStreams, [descriptorLimit] { prepareChild(descriptorLimit); });
     ::close(input.readEnd());
     ::close(output.writeEnd());
     if (apart)
