@@ -6,7 +6,10 @@
 # longer shows and on a listed line its script no longer holds; then it runs
 # the commands that nothing else runs, as the README writes them (sudo left
 # out when run as root). The test commands among them run the unit tests
-# alone: scripts/test.sh has run the whole suite on the same build.
+# alone: scripts/test.sh has run the whole suite on the same build. The
+# scripts/run.sh commands run on a free port, in the README's own form for
+# it, so that a program holding a fixed port cannot fail the check; the
+# default port is checked in the script and the README instead.
 #   bash scripts/check-readme.sh      (as root or through sudo; after scripts/test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -129,10 +132,39 @@ as_written() {
   bash -c "$command" </dev/null
 }
 
+# The port that scripts/run.sh gives the test server before the arguments,
+# which a --port among them overrides.
+default_port=$(sed -n 's|^exec 3< <(exec "$build_dir/brenvad-testserver" --port \([0-9]*\) "$@" 2>&1)$|\1|p' scripts/run.sh)
+[ -n "$default_port" ] || fail "scripts/run.sh no longer starts the test server on a port of its own ahead of the arguments"
+# The README names that port wherever it says what scripts/run.sh starts, and
+# Pelvaro's prompt proposes it.
+for text in "starts the test server on 127.0.0.1:$default_port," "\`127.0.0.1\` and \`$default_port\`" \
+  "127.0.0.1:$default_port: Address already in use"; do
+  grep -qF -- "$text" <<<"$(tr '\n' ' ' <README.md)" || fail "the README no longer says '$text'"
+done
+grep -qF "wxGetTranslation(\"$default_port\")" src/server_prompt.cpp ||
+  fail "Pelvaro's port prompt no longer proposes $default_port, the port scripts/run.sh uses"
+# The README's own form for a free port.
+free_port_option="--port 0"
+grep -qF "\`$free_port_option\` picks a free port" README.md || fail "the README no longer says that '$free_port_option' picks a free port"
+echo "scripts/run.sh, the README and Pelvaro's prompt agree on port $default_port"
+
+# COMMAND with its port, or the default one, moved to a free port.
+on_a_free_port() {
+  local command=$1
+  if [[ $command =~ --port\ [0-9]+ ]]; then
+    echo "${command/${BASH_REMATCH[0]}/$free_port_option}"
+  else
+    echo "$command $free_port_option"
+  fi
+}
+
 # Starts scripts/run.sh as COMMAND on an X server of its own, waits for
-# Pelvaro's first prompt, stops it all, and checks that it named ADDRESS and PORT.
+# Pelvaro's first prompt, stops it all, and checks that the test server
+# listened on 127.0.0.1 and a port of the system's choosing, and that the
+# script named that port.
 check_run() {
-  local command=$1 port=$2 log
+  local command=$1 log address port
   log=$(mktemp)
   echo "== $command"
   bash scripts/with-own-display.sh bash -c '
@@ -143,8 +175,11 @@ check_run() {
     kill -- -"$leader"
     wait "$leader" || true
   ' _ "$command" "$log" </dev/null || { cat "$log" >&2; fail "'$command' did not bring up Pelvaro's prompt"; }
-  [ "$(listening_address "$(grep -m 1 'listening on' "$log")")" = "127.0.0.1 $port" ] ||
-    { cat "$log" >&2; fail "'$command' started no server on $port"; }
+  address=$(listening_address "$(grep -m 1 'listening on' "$log")") ||
+    { cat "$log" >&2; fail "'$command' started no server"; }
+  port=${address#127.0.0.1 }
+  [ "$port" != "$address" ] && [ "$port" != 0 ] && [ "$port" != "$default_port" ] ||
+    { cat "$log" >&2; fail "'$command' started no server on 127.0.0.1 and a free port"; }
   grep -qF "enter 127.0.0.1 and $port." "$log" || { cat "$log" >&2; fail "'$command' did not say which port to enter"; }
   rm -f "$log"
 }
@@ -168,9 +203,7 @@ while IFS= read -r entry; do
   [ "${entry#* ==> }" = here ] || continue
   case $command in
     "bash scripts/run.sh"*)
-      port=9333
-      [[ $command =~ --port\ ([0-9]+) ]] && port=${BASH_REMATCH[1]}
-      check_run "$command" "$port"
+      check_run "$(on_a_free_port "$command")"
       ;;
     "bash scripts/screenshot.sh")
       # Into a scratch folder, so that the README's pictures stay as committed.

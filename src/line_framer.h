@@ -32,6 +32,9 @@ public:
     // Hands out the unfinished line, if any, when the stream has ended.
     bool takeUnfinished(FramedLine& line);
 
+    // The bytes of the line not ended yet, those past the limit included.
+    std::size_t unfinishedBytes() const { return m_partial.bytes.size() + m_partial.bytesCut; }
+
 private:
     void endLine(std::vector<FramedLine>& lines);
 

@@ -161,3 +161,16 @@ TEST(LineFramer, CountsWhatALineOfManyMegabytesLeavesOut)
     EXPECT_EQ(lines[0].bytesCut, head.size() + 40 * chunk.size() - LineFramer::kMaxLineBytes);
     EXPECT_EQ(lines[1], (FramedLine{"300:a", 0}));
 }
+
+TEST(LineFramer, CountsTheUnfinishedLinePastItsLimitToo)
+{
+    LineFramer framer(3);
+    std::vector<FramedLine> lines;
+    EXPECT_EQ(framer.unfinishedBytes(), 0u);
+    framer.feed("ab\ncdef", 7, lines);
+    EXPECT_EQ(framer.unfinishedBytes(), 4u);
+    framer.feed("\n", 1, lines);
+    EXPECT_EQ(framer.unfinishedBytes(), 0u);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], (FramedLine{"cde", 1}));
+}

@@ -36,7 +36,7 @@ Outcome runNft(const std::string& script)
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         return outcome;
-    const pid_t child = startChild({"nft", script}, {-1, pipeEnds[1], pipeEnds[1], {}});
+    const pid_t child = startChild({"nft", script}, {-1, pipeEnds[1], pipeEnds[1], {}, {}});
     ::close(pipeEnds[1]);
     char buffer[4096];
     ssize_t count = 0;

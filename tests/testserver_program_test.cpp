@@ -58,6 +58,7 @@ TEST(TestServerProgram, FailuresExitWithOneClearLineAndTheirStatus)
     const Case cases[] = {
         {{"--bogus"}, 2, "unknown option '--bogus'"},
         {{"--port", "70000"}, 2, "bad port '70000'"},
+        {{"--interval", "0x10"}, 2, "bad interval '0x10'"},
         {{"--", "stray"}, 2, "unexpected argument 'stray'"},
         {{"--script", "/nonexistent/scenario"}, 1, "cannot read script '/nonexistent/scenario'"},
         {{"--script", directory}, 1, "cannot read script '" + directory + "': it is a directory"},

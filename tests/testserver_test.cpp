@@ -6,6 +6,7 @@
 #include "printable.h"
 #include "scenario.h"
 #include "server_lines.h"
+#include "server_limits.h"
 #include "server_options.h"
 #include "server_replies.h"
 
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -56,6 +58,10 @@ TEST(ServerOptions, DefaultsAndValues)
         << error;
     EXPECT_EQ(options.port, 0);
     EXPECT_DOUBLE_EQ(options.intervalSeconds, 0.5);
+    ASSERT_TRUE(parse({"--interval", ".25"}, options, error)) << error;
+    EXPECT_DOUBLE_EQ(options.intervalSeconds, 0.25);
+    ASSERT_TRUE(parse({"--interval", "10."}, options, error)) << error;
+    EXPECT_DOUBLE_EQ(options.intervalSeconds, 10);
     EXPECT_EQ(options.burstLines, 20000);
     EXPECT_EQ(options.user, "u");
     EXPECT_EQ(options.password, "p:w");
@@ -105,6 +111,11 @@ TEST(ServerOptions, BadInputGivesOneClearLine)
         {{"--port="}, "bad port ''"},
         {{"--interval", "0"}, "bad interval '0'"},
         {{"--interval", "nan"}, "bad interval 'nan'"},
+        {{"--interval", "0x10"}, "bad interval '0x10'"},
+        {{"--interval", "1e1"}, "bad interval '1e1'"},
+        {{"--interval", " 5"}, "bad interval ' 5'"},
+        {{"--interval", "1.2.3"}, "bad interval '1.2.3'"},
+        {{"--interval", "."}, "bad interval '.'"},
         {{"--burst", "0"}, "bad burst size '0'"},
         {{"--host="}, "the host must not be empty"},
         {{"--script="}, "the script name must not be empty"},
@@ -324,18 +335,34 @@ struct Abuse : NamedCase
     std::string logged;  // a line its output must hold
     bool idles;          // the abuse holds it in a state it must wait out without using the processor
     bool posixOnly;
+    // > 0: the most memory it may have held at the end of the abuse, where
+    // the system says (Linux, Windows).
+    std::uintmax_t peakMemoryBelow = 0;
 };
 
-bool waitForOutput(const TestServerProcess& server, const std::string& text)
+// Waits until the server's output holds `text` `times` times. Only what is
+// new is read at each look: a flood of commands makes a log of megabytes,
+// and reading it whole every few milliseconds held up the server's writes.
+bool waitForOutput(const TestServerProcess& server, const std::string& text, size_t times = 1)
 {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (server.output().find(text) == std::string::npos)
+    size_t read = 0;
+    size_t found = 0;
+    std::string tail;  // the last bytes read, which may hold the start of `text`
+    for (;;)
     {
+        const std::string fresh = server.outputFrom(read);
+        read += fresh.size();
+        const std::string window = tail + fresh;
+        for (size_t at = window.find(text); at != std::string::npos; at = window.find(text, at + text.size()))
+            ++found;
+        if (found >= times)
+            return true;
+        tail = window.substr(window.size() - std::min(window.size(), text.size() - 1));
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(10ms);
     }
-    return true;
 }
 
 tcp::socket connectTo(asio::io_context& io, const TestServerProcess& server)
@@ -417,6 +444,62 @@ void takesEveryDescriptor(TestServerProcess& server)
     readUntil(late, "211:");
 }
 
+// What the server holds for one client is bounded however many there are:
+// a client that sends a line longer than any command, 17 MiB without a line
+// end, is dropped, and so are 60 of them at once.
+void sendEndlessLines(TestServerProcess& server)
+{
+    constexpr size_t kClients = 60;
+    const std::string endless(17 * 1024 * 1024, 'x');
+    asio::io_context io;
+    std::vector<tcp::socket> clients;
+    for (size_t i = 0; i < kClients; ++i)
+        clients.push_back(connectTo(io, server));
+    for (tcp::socket& client : clients)
+        asio::async_write(client, asio::buffer(endless), [](const asio::error_code&, size_t) {});
+    io.run();
+    EXPECT_TRUE(waitForOutput(server, "dropped, it sends a line longer than 524288 bytes", kClients))
+        << server.output().substr(0, 4000);
+}
+
+// Clients that never read a script step of 16 MiB are dropped once they have
+// taken nothing for a while.
+void neverReadTheScript(TestServerProcess& server)
+{
+    constexpr size_t kClients = 20;
+    asio::io_context io;
+    std::vector<tcp::socket> clients;
+    for (size_t i = 0; i < kClients; ++i)
+        clients.push_back(connectTo(io, server));
+    EXPECT_TRUE(waitForOutput(server, ": dropped, it does not read the script (", kClients))
+        << server.output().substr(0, 4000);
+}
+
+// Clients past the most it serves are refused, each with a log line, and
+// the server serves again once they have gone.
+void takesMoreClientsThanItServes(TestServerProcess& server)
+{
+    asio::io_context io;
+    std::vector<tcp::socket> clients;
+    for (size_t i = 0; i < kMaxClients; ++i)
+        clients.push_back(connectTo(io, server));
+    ASSERT_TRUE(waitForOutput(server, " connected", kMaxClients));
+    tcp::socket refused[] = {connectTo(io, server), connectTo(io, server)};
+    for (tcp::socket& client : refused)
+    {
+        char byte;
+        asio::error_code error;
+        client.read_some(asio::buffer(&byte, 1), error);
+        EXPECT_TRUE(error == asio::error::eof || error == asio::error::connection_reset) << error.message();
+    }
+    EXPECT_TRUE(waitForOutput(server, " refused: 64 clients are served already", 2)) << server.output();
+    clients.clear();
+    ASSERT_TRUE(waitForOutput(server, " left", kMaxClients));
+    tcp::socket late = connectTo(io, server);
+    asio::write(late, asio::buffer("210\n", 4));
+    readUntil(late, "211:");
+}
+
 // The lines it logged about failing accepts, in order: "cannot" for each
 // "cannot accept clients", "again" for each "accepting clients again".
 std::string acceptTroubleIn(const std::string& output)
@@ -436,6 +519,8 @@ using Streams = TestServerProcess::Streams;
 const char* const kNoPath = nullptr;   // the script is the row's own file
 const bool kEverywhere = false;        // the row runs on every system
 const bool kIdles = true;
+// Far below what 60 clients of 16 MiB lines, or 20 of a 16 MiB step, took.
+constexpr std::uintmax_t kBoundedMemory = 200 * 1000 * 1000;
 
 // Columns: name, script, grown to size, or another path instead; descriptor
 // limit; the server's output; what the clients do; exit status; a line it
@@ -457,6 +542,13 @@ const Abuse kAbuses[] = {
      "unknown step '\\x1b]0;PWNED\\x07'", !kIdles, kEverywhere},
     {"OutputThatNobodyReads", "", 0, kNoPath, 0, Streams::OutputClosed, nullptr, 1,
      "stopped, its standard output is closed", !kIdles, kEverywhere},
+    {"ClientsThatSendEndlessLines", "", 0, kNoPath, 0, Streams::Together, sendEndlessLines, 0,
+     "which no command is", !kIdles, kEverywhere, kBoundedMemory},
+    // A script of one step: "send x" and NULs up to the size limit.
+    {"ClientsThatNeverReadALongStep", "send x", kMaxScriptBytes, kNoPath, 0, Streams::Together, neverReadTheScript,
+     0, " bytes due, none taken for 10 s)", !kIdles, kEverywhere, kBoundedMemory},
+    {"MoreClientsThanItServes", "", 0, kNoPath, 0, Streams::Together, takesMoreClientsThanItServes, 0,
+     "the most it serves at once", !kIdles, kEverywhere},
 };
 
 size_t firstUnprintable(const std::string& output)
@@ -492,6 +584,12 @@ TEST_P(TestServerAbuse, StaysSmallAndQuiet)
     {
         ASSERT_TRUE(waitForOutput(server, "listening on")) << server.output();
         row.abuse(server);
+        const std::uintmax_t peak = server.peakMemoryBytes();
+        if (row.peakMemoryBelow > 0 && peak > 0)
+        {
+            EXPECT_LT(peak, row.peakMemoryBelow) << "bytes at the peak";
+            std::cout << "peak memory: " << peak << " bytes\n";
+        }
         status = server.stop();
     }
     else

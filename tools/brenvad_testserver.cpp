@@ -7,45 +7,37 @@
 #include <asio.hpp>
 
 #include "demo_events.h"
+#include "input_end_watch.h"
 #include "line_framer.h"
 #include "scenario.h"
+#include "server_limits.h"
 #include "server_lines.h"
 #include "server_options.h"
 #include "server_replies.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <iostream>
 #include <list>
 #include <memory>
 #include <sstream>
-#include <thread>
-
-// Standard input is read below the C library's streams, whose locks a read
-// still blocked at exit would hold; Windows' C library names that read _read.
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include <system_error>
+#include <optional>
 
 namespace
 {
 using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-// Bytes a client has not read yet stay queued up to this size; a burst and a
-// scenario are topped up to it, so memory stays flat whatever their length.
-constexpr size_t kOutputHighWater = 256 * 1024;
-// A client whose replies pile up past this, beyond the longest scenario step,
-// does not read them; it is dropped rather than queued for without end.
-constexpr size_t kMaxQueuedReplies = 1024 * 1024;
 // An accept that fails for lack of descriptors fails again at once; it is
 // tried again after this pause, not in a loop that takes a whole core.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(200);
+// A write hands the connection at most this much at a time, as asio's own
+// composed writes do. Handed the whole queue at once, the server under Wine
+// read no more from a client that did not read its replies, which so was
+// never dropped.
+constexpr size_t kLargestWrite = 64 * 1024;
 // After a scenario's close the server still reads, and throws away, what the
 // client sends for up to this long: closing with unread input would send a
 // reset, which throws away what the client has not read yet.
@@ -54,20 +46,27 @@ constexpr auto kCloseDrain = std::chrono::seconds(2);
 struct Client
 {
     Client(tcp::socket connected, std::string name)
-        : socket(std::move(connected)), scriptTimer(socket.get_executor()), peer(std::move(name))
+        : socket(std::move(connected)), scriptTimer(socket.get_executor()), stallTimer(socket.get_executor()),
+          peer(std::move(name))
     {
     }
 
-    size_t queued() const { return output.size() + sending.size(); }
+    // Bytes queued for the connection, and those with the replies held back.
+    size_t unsent() const { return output.size() + sending.size() - sent; }
+    size_t queued() const { return unsent() + heldReplies.size(); }
 
     tcp::socket socket;
     asio::steady_timer scriptTimer;
+    asio::steady_timer stallTimer;  // runs while a write takes nothing
     std::string peer;
-    LineFramer framer;
+    LineFramer framer{kMaxClientLineBytes};
     char input[16384];
-    std::string output;   // waiting for the next write
-    std::string sending;  // handed to the write in progress
+    std::string output;       // waiting for the next write
+    std::string sending;      // handed to the writes in progress
+    size_t sent = 0;          // of `sending`, taken by the connection
+    std::string heldReplies;  // replies held back until the step being queued is whole
     size_t scriptStep = 0;
+    size_t stepQueued = 0;  // of the step at scriptStep, queued so far
     bool waitingForStep = false;
     long burstSent = 0;
     bool closeWhenFlushed = false;
@@ -165,36 +164,6 @@ std::string describeMode(const ServerOptions& options)
     return text.str();
 }
 
-// Reads standard input up to its end, or until it cannot be read.
-void readStandardInputToItsEnd()
-{
-    char buffer[512];
-    for (;;)
-    {
-#ifdef _WIN32
-        const int count = ::_read(0, buffer, sizeof buffer);
-#else
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-#endif
-        if (count <= 0)
-            return;
-    }
-}
-
-// Stops `io` once standard input ends, the same way as SIGINT or SIGTERM do:
-// a way to stop the server that needs no signals, which not every system can
-// send to a console program. The thread shares `io`, so that neither can
-// outlive the other; it stays blocked in its read if the server stops first.
-void stopAtEndOfInput(const std::shared_ptr<asio::io_context>& io)
-{
-    std::thread([io] {
-        readStandardInputToItsEnd();
-        io->stop();
-    }).detach();
-}
-
 bool toIsoLatin1(const std::string& utf8, std::string& bytes)
 {
     return convertTextToBytes(wxString::FromUTF8(utf8.c_str(), utf8.size()), bytes);
@@ -206,10 +175,11 @@ public:
     TestServer(asio::io_context& io, const ServerOptions& options, const Account& account,
                std::vector<ScenarioStep> scenario, tcp::acceptor& acceptor)
         : m_io(io), m_options(options), m_account(account), m_scenario(std::move(scenario)), m_acceptor(acceptor),
-          m_demoTimer(io), m_acceptRetry(io), m_stopSignals(io, SIGINT, SIGTERM)
+          m_demoTimer(io), m_acceptRetry(io), m_stopSignals(io, SIGINT, SIGTERM), m_dueFrom(m_scenario.size() + 1, 0)
     {
-        for (const ScenarioStep& step : m_scenario)
-            m_longestStep = std::max(m_longestStep, step.bytes.size());
+        for (size_t step = m_scenario.size(); step-- > 0;)
+            if (m_scenario[step].kind == ScenarioStep::Kind::Send)
+                m_dueFrom[step] = m_scenario[step].bytes.size() + m_dueFrom[step + 1];
     }
 
     void run();
@@ -225,11 +195,14 @@ private:
     void acceptLater(const asio::error_code& error);
     void addClient(tcp::socket socket);
     bool repliesPiledUp(const Client& client) const;
+    size_t dueTo(const Client& client) const;
     void closeWhenDrained(const ClientPtr& client);
     void readFrom(const ClientPtr& client);
     void answer(Client& client, size_t count);
     void serve(const ClientPtr& client);
     void writeTo(const ClientPtr& client);
+    void writeSomeTo(const ClientPtr& client);
+    void dropIfStalled(const ClientPtr& client);
     void advanceScenario(const ClientPtr& client);
     void topUpBurst(Client& client);
     void scheduleDemoEvent();
@@ -244,8 +217,10 @@ private:
     asio::steady_timer m_demoTimer;
     asio::steady_timer m_acceptRetry;
     bool m_acceptFailing = false;
-    size_t m_longestStep = 0;
     asio::signal_set m_stopSignals;
+    // For each step, the bytes that the sends from it up to the next wait or
+    // close hold: what is due to a client at once from there.
+    std::vector<size_t> m_dueFrom;
     std::list<ClientPtr> m_clients;
     size_t m_demoIndex = 0;
 };
@@ -302,6 +277,14 @@ void TestServer::addClient(tcp::socket socket)
     asio::error_code peerError;
     const tcp::endpoint peer = socket.remote_endpoint(peerError);
     const std::string name = peerError ? std::string("?:?") : describeEndpoint(peer);
+    if (m_clients.size() >= kMaxClients)
+    {
+        logLine("client " + name + " refused: " + std::to_string(m_clients.size()) +
+                " clients are served already, the most it serves at once");
+        asio::error_code ignored;
+        socket.close(ignored);
+        return;
+    }
     const ClientPtr client = std::make_shared<Client>(std::move(socket), name);
     m_clients.push_back(client);
     logLine("client " + client->peer + " connected");
@@ -320,7 +303,8 @@ void TestServer::readFrom(const ClientPtr& client)
         else
         {
             answer(*client, count);
-            readFrom(client);
+            if (!client->gone)
+                readFrom(client);
         }
         serve(client);
     });
@@ -333,11 +317,27 @@ void TestServer::answer(Client& client, size_t count)
         return;
     std::vector<FramedLine> lines;
     client.framer.feed(client.input, count, lines);
+    // The lines of one read are logged in one write: a client that floods
+    // the server with commands would otherwise cost it a write for each.
+    std::string log;
     for (const FramedLine& line : lines)
     {
+        if (line.bytesCut > 0)
+            break;
         const Reply reply = replyToCommand(line.bytes, m_account, m_clients.size());
-        logLine("client " + client.peer + ": " + reply.log);
-        client.output += reply.line;
+        log += (log.empty() ? "client " : "\nclient ") + client.peer + ": " + reply.log;
+        // A reply never lands inside a step's bytes.
+        (client.stepQueued > 0 ? client.heldReplies : client.output) += reply.line;
+    }
+    if (!log.empty())
+        logLine(log);
+    const bool overlong = client.framer.unfinishedBytes() > kMaxClientLineBytes ||
+                          std::any_of(lines.begin(), lines.end(), [](const FramedLine& line) { return line.bytesCut > 0; });
+    if (overlong)
+    {
+        logLine("client " + client.peer + ": dropped, it sends a line longer than " +
+                std::to_string(kMaxClientLineBytes) + " bytes, which no command is");
+        client.gone = true;
     }
 }
 
@@ -353,6 +353,11 @@ void TestServer::serve(const ClientPtr& client)
                 std::to_string(client->queued()) + " bytes queued)");
         client->gone = true;
     }
+    if (client->gone)
+    {
+        drop(client);
+        return;
+    }
     advanceScenario(client);
     topUpBurst(*client);
     if (!client->gone && client->sending.empty() && !client->output.empty())
@@ -363,9 +368,19 @@ void TestServer::serve(const ClientPtr& client)
         drop(client);
 }
 
+// The output is topped up to the high water at most, a line more for a burst
+// or the demonstration; beyond that are replies.
 bool TestServer::repliesPiledUp(const Client& client) const
 {
-    return client.queued() > kMaxQueuedReplies + std::max(kOutputHighWater, m_longestStep);
+    return client.queued() > kMaxUnreadBytes + kOutputHighWater;
+}
+
+// What the client still has to take now: its queue, and the rest of the
+// sends that the script has for it before its next pause.
+size_t TestServer::dueTo(const Client& client) const
+{
+    const size_t script = client.waitingForStep || client.closeWhenFlushed ? 0 : m_dueFrom[client.scriptStep];
+    return client.queued() + script - client.stepQueued;
 }
 
 // Everything sent is in the system's hands: the server shuts its side down,
@@ -388,27 +403,77 @@ void TestServer::closeWhenDrained(const ClientPtr& client)
 void TestServer::writeTo(const ClientPtr& client)
 {
     client->sending.swap(client->output);
-    asio::async_write(client->socket, asio::buffer(client->sending),
-                      [this, client](const asio::error_code& error, size_t) {
-                          if (client->dropped)
-                              return;
-                          client->sending.clear();
-                          if (error)
-                              client->gone = true;
-                          serve(client);
-                      });
+    client->sent = 0;
+    writeSomeTo(client);
+}
+
+// Writes what the connection takes, and watches, while it takes nothing,
+// whether the client has stopped reading.
+void TestServer::writeSomeTo(const ClientPtr& client)
+{
+    client->stallTimer.expires_after(kStalledClientTimeout);
+    client->stallTimer.async_wait([this, client](const asio::error_code& error) {
+        if (!error && !client->dropped)
+            dropIfStalled(client);
+    });
+    client->socket.async_write_some(
+        asio::buffer(client->sending.data() + client->sent,
+                     std::min(client->sending.size() - client->sent, kLargestWrite)),
+        [this, client](const asio::error_code& error, size_t count) {
+            if (client->dropped)
+                return;
+            client->sent += count;
+            if (error)
+                client->gone = true;
+            else if (client->sent < client->sending.size())
+            {
+                writeSomeTo(client);
+                serve(client);
+                return;
+            }
+            client->stallTimer.cancel();
+            client->sending.clear();
+            client->sent = 0;
+            serve(client);
+        });
+}
+
+void TestServer::dropIfStalled(const ClientPtr& client)
+{
+    const size_t due = dueTo(*client);
+    if (due <= kMaxUnreadBytes)
+        return;
+    logLine("client " + client->peer + ": dropped, it does not read the script (" + std::to_string(due) +
+            " bytes due, none taken for " + std::to_string(kStalledClientTimeout.count()) + " s)");
+    client->gone = true;
+    serve(client);
 }
 
 void TestServer::advanceScenario(const ClientPtr& client)
 {
     while (!client->closeWhenFlushed && !client->waitingForStep && client->scriptStep < m_scenario.size() &&
-           client->queued() < kOutputHighWater)
+           client->unsent() < kOutputHighWater)
     {
-        const ScenarioStep& step = m_scenario[client->scriptStep++];
+        const ScenarioStep& step = m_scenario[client->scriptStep];
+        if (step.kind == ScenarioStep::Kind::Send)
+        {
+            // A step is queued a part at a time, as the client takes it, so
+            // that no client holds a long step whole.
+            const size_t part = std::min(kOutputHighWater - client->unsent(), step.bytes.size() - client->stepQueued);
+            client->output.append(step.bytes, client->stepQueued, part);
+            client->stepQueued += part;
+            if (client->stepQueued < step.bytes.size())
+                break;
+            client->stepQueued = 0;
+            client->output += client->heldReplies;
+            client->heldReplies.clear();
+            ++client->scriptStep;
+            continue;
+        }
+        ++client->scriptStep;
         switch (step.kind)
         {
         case ScenarioStep::Kind::Send:
-            client->output += step.bytes;
             break;
         case ScenarioStep::Kind::Wait:
             client->waitingForStep = true;
@@ -461,6 +526,7 @@ void TestServer::drop(const ClientPtr& client)
     logLine("client " + client->peer + " left");
     asio::error_code ignored;
     client->scriptTimer.cancel();
+    client->stallTimer.cancel();
     client->socket.close(ignored);
     m_clients.remove(client);
 }
@@ -468,6 +534,7 @@ void TestServer::drop(const ClientPtr& client)
 
 int main(int argc, char** argv)
 {
+    InputEndWatch::openClosedInput();
 #ifdef SIGPIPE
     // A log whose reader has gone is noticed at the next write instead.
     std::signal(SIGPIPE, SIG_IGN);
@@ -490,8 +557,7 @@ int main(int argc, char** argv)
     if (!options.scriptPath.empty() && !loadScenario(options.scriptPath, scenario, error))
         return fail(error);
 
-    const auto sharedIo = std::make_shared<asio::io_context>();
-    asio::io_context& io = *sharedIo;
+    asio::io_context io;
     tcp::acceptor acceptor(io);
     if (!listenOn(acceptor, options.host, options.port, error))
         return fail(error);
@@ -502,8 +568,19 @@ int main(int argc, char** argv)
     g_stopWhenLogLost = &io;
     logLine("brenvad-testserver listening on " + describeEndpoint(acceptor.local_endpoint()) + " (" +
             describeMode(options) + "; login user '" + options.user + "')");
-    if (options.stopAtEndOfInput)
-        stopAtEndOfInput(sharedIo);
+    // Stops the server once standard input ends, the same way as SIGINT and
+    // SIGTERM do; its thread has ended when the server has.
+    std::optional<InputEndWatch> inputEnd;
+    try
+    {
+        if (options.stopAtEndOfInput)
+            inputEnd.emplace([&io] { io.stop(); });
+    }
+    catch (const std::system_error& error)
+    {
+        return fail(error.what());
+    }
     server.run();
+    inputEnd.reset();
     return g_logLost ? fail("stopped, its standard output is closed") : 0;
 }

@@ -13,11 +13,12 @@
 namespace
 {
 // The line without its indentation and without the CR of a CR LF end.
-std::string stepText(std::string line)
+// A script's lines may be as long as the script: each is cut in place.
+void stepText(std::string& line)
 {
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
+    line.erase(0, std::min(line.size(), line.find_first_not_of(" \t")));
 }
 
 // The step as the script has it, for a message: escaped, and cut short if long.
@@ -131,7 +132,8 @@ bool parseScenario(std::istream& input, std::vector<ScenarioStep>& steps, std::s
     std::string raw;
     for (int number = 1; std::getline(input, raw); ++number)
     {
-        const std::string line = stepText(raw);
+        stepText(raw);
+        const std::string& line = raw;
         if (line.empty() || line[0] == '#')
             continue;
         ScenarioStep step{ScenarioStep::Kind::Send, ""};
@@ -141,7 +143,7 @@ bool parseScenario(std::istream& input, std::vector<ScenarioStep>& steps, std::s
             error = "line " + std::to_string(number) + ": " + fault;
             return false;
         }
-        steps.push_back(step);
+        steps.push_back(std::move(step));
     }
     return true;
 }
@@ -175,6 +177,7 @@ bool loadScenario(const std::string& path, std::vector<ScenarioStep>& steps, std
         return false;
     }
     std::istringstream input(text);
+    text = std::string();  // the stream holds a copy
     std::vector<ScenarioStep> read;
     if (!parseScenario(input, read, error))
     {

@@ -17,7 +17,8 @@ const char* const kServerUsage =
     "A stand-in brenvad server for trying and testing Pelvaro.\n"
     "  --host ADDR         address or host name to listen on (default 127.0.0.1)\n"
     "  --port N            port to listen on, 0 for any free one (default 9333)\n"
-    "  --interval SECONDS  pause between events of the demonstration stream (default 2)\n"
+    "  --interval SECONDS  pause between events of the demonstration stream, in decimal\n"
+    "                      seconds from 0.001 to 86400 (default 2)\n"
     "  --script FILE       play FILE to every client instead of the demonstration stream\n"
     "  --burst N           send N alarm lines to every client as fast as it reads them\n"
     "  --user NAME         user name that a login must bring (default leitstelle)\n"
@@ -26,7 +27,10 @@ const char* const kServerUsage =
     "  -h, --help          show this help and exit\n"
     "  --version           show the version and exit\n"
     "\n"
-    "A script must be a regular file of at most 16 MiB.\n"
+    "A script must be a regular file of at most 16 MiB. It serves 64 clients at\n"
+    "once and refuses more; it drops a client that sends a line over 512 KiB, one\n"
+    "that lets over 1 MiB of replies pile up unread, and one that takes nothing\n"
+    "for 10 s while over 1 MiB of the script is due to it.\n"
     "\n"
     "Exit status: 0 after a clean stop, 1 when it cannot read the script or\n"
     "listen, or its output is closed, 2 for a wrong command line.\n";
@@ -87,13 +91,23 @@ bool parseCount(const std::string& text, long& count)
     return count > 0;
 }
 
+// Decimal digits with at most one point, such as 2, 0.5 or .25: strtod alone
+// would also take hex (0x10), exponents, "inf" and leading spaces.
+bool isDecimal(const std::string& text)
+{
+    const size_t point = text.find('.');
+    const std::string digits = point == std::string::npos ? text : text.substr(0, point) + text.substr(point + 1);
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
 bool parseSeconds(const std::string& text, double& seconds)
 {
+    if (!isDecimal(text))
+        return false;
     char* end = nullptr;
     errno = 0;
     seconds = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && errno == 0 && std::isfinite(seconds) && seconds >= 0.001 &&
-           seconds <= 86400;
+    return end && *end == '\0' && errno == 0 && std::isfinite(seconds) && seconds >= 0.001 && seconds <= 86400;
 }
 
 std::string longNameOf(int code)
@@ -148,7 +162,7 @@ std::string applyValue(int code, const std::string& value, ServerOptions& option
         return "";
     case kInterval:
         if (!parseSeconds(value, options.intervalSeconds))
-            return "bad interval '" + value + "': give seconds from 0.001 to 86400";
+            return "bad interval '" + value + "': give decimal seconds from 0.001 to 86400";
         return "";
     case kScript:
         options.scriptPath = value;

@@ -13,6 +13,9 @@ struct ChildStreams
     int output = -1;
     int errors = -1;
     std::vector<int> keptOpen;  // close-on-exec descriptors the program needs
+    // NAME=VALUE: variables the child gets instead of, or beside, those this
+    // process has.
+    std::vector<std::string> environment;
 };
 
 // Starts `argv` (argv[0] is looked up on PATH unless it names a path) as a

@@ -15,6 +15,23 @@ pid_t startChild(const std::vector<std::string>& argv, const ChildStreams& strea
     for (std::string& argument : arguments)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
+    // Made before the fork: the child of a process with threads may only
+    // call what is safe in a signal handler until its exec.
+    std::vector<std::string> variables = streams.environment;
+    for (char** variable = environ; *variable; ++variable)
+    {
+        const std::string entry = *variable;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& own : streams.environment)
+            replaced = replaced || own.rfind(name, 0) == 0;
+        if (!replaced)
+            variables.push_back(entry);
+    }
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
 
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
@@ -34,6 +51,6 @@ pid_t startChild(const std::vector<std::string>& argv, const ChildStreams& strea
         ::dup2(streams.errors, STDERR_FILENO);
     for (const int descriptor : streams.keptOpen)
         ::fcntl(descriptor, F_SETFD, 0);
-    ::execvp(pointers[0], pointers.data());
+    ::execvpe(pointers[0], pointers.data(), environment.data());
     std::_Exit(127);
 }

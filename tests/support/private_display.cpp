@@ -57,7 +57,7 @@ PrivateDisplay::PrivateDisplay()
     const char* const screen = std::getenv("PELVARO_TEST_SCREEN");
     m_pid = startChild({"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp", "-screen", "0",
                         screen ? screen : "1280x1024x24"},
-                       {-1, output, output, {pipeEnds[1]}});
+                       {-1, output, output, {pipeEnds[1]}, {}});
     ::close(pipeEnds[1]);
     const std::string number = m_pid > 0 ? readDisplayNumber(pipeEnds[0]) : "";
     ::close(pipeEnds[0]);

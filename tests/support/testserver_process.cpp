@@ -60,6 +60,12 @@ std::string TestServerProcess::output() const
     return m_output;
 }
 
+std::string TestServerProcess::outputFrom(size_t at) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return at < m_output.size() ? m_output.substr(at) : std::string();
+}
+
 std::string TestServerProcess::errors() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -39,6 +39,9 @@ public:
     // to standard error) so far. It is all of it once waitForExit() or stop()
     // has returned a status.
     std::string output() const;
+    // What output() holds from byte `at` on: waiting for a line, a test
+    // reads only what is new, not the whole log again and again.
+    std::string outputFrom(size_t at) const;
     // What it wrote to standard error, with Streams::Apart; empty otherwise.
     std::string errors() const;
     // Waits for the server to end by itself, up to `timeoutMs`; -1 if it did not.
@@ -49,6 +52,9 @@ public:
     int stop();
     // The processor time the server used, once it has ended.
     double cpuSeconds() const { return m_cpuSeconds; }
+    // The most memory the server has held so far (its peak resident set, the
+    // peak working set on Windows), while it runs; 0 if the system does not say.
+    std::uintmax_t peakMemoryBytes() const;
 #ifndef _WIN32
     // Stops it as Ctrl-C (SIGINT) or a service manager (SIGTERM) would.
     int stopWithSignal(int signal);

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 struct TestServerProcess::Child
@@ -87,8 +90,15 @@ TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Strea
     const Pipe errors = apart ? Pipe() : output;
     std::vector<std::string> argv = argumentsWith(args);
     argv.insert(argv.begin(), BRENVAD_TESTSERVER_PATH);
-    m_child->pid = startChild(argv, {input.readEnd(), output.writeEnd(), errors.writeEnd(), {}},
-                              [descriptorLimit] { prepareChild(descriptorLimit); });
+    ChildStreams childStreams{input.readEnd(), output.writeEnd(), errors.writeEnd(), {}, {}};
+    // Under AddressSanitizer the server unwinds by its frame pointers at each
+    // allocation: it is built with them and, unlike the window tests, needs
+    // no complete stacks through the GUI libraries for leaks to be told
+    // apart. Full unwinding made it some 13 times slower, and a flood of
+    // commands took it past the tests' time under load.
+    if (const char* options = std::getenv("ASAN_OPTIONS"))
+        childStreams.environment.push_back(std::string("ASAN_OPTIONS=") + options + ":fast_unwind_on_malloc=1");
+    m_child->pid = startChild(argv, childStreams, [descriptorLimit] { prepareChild(descriptorLimit); });
     ::close(input.readEnd());
     ::close(output.writeEnd());
     if (apart)
@@ -157,4 +167,20 @@ void TestServerProcess::closeInput()
         return;
     ::close(m_child->input);
     m_child->input = -1;
+}
+
+std::uintmax_t TestServerProcess::peakMemoryBytes() const
+{
+    // Linux's peak resident set; other systems have no such file.
+    std::ifstream status("/proc/" + std::to_string(m_child->pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+        {
+            std::istringstream fields(line.substr(6));
+            std::uintmax_t kib = 0;
+            fields >> kib;
+            return kib * 1024;
+        }
+    return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <stdexcept>
 
 struct TestServerProcess::Child
@@ -210,4 +212,12 @@ void TestServerProcess::closeInput()
         return;
     ::CloseHandle(m_child->input);
     m_child->input = nullptr;
+}
+
+std::uintmax_t TestServerProcess::peakMemoryBytes() const
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!::GetProcessMemoryInfo(m_child->process, &counters, sizeof counters))
+        return 0;
+    return counters.PeakWorkingSetSize;
 }
