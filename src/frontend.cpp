@@ -81,7 +81,7 @@ frontend::frontend()
     Connect(kOutputRetryTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnOutputRetryTimer), NULL, this);
     Connect(kConnectTimeoutTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnConnectTimeout), NULL, this);
     Connect(wxEVT_ACTIVATE, wxActivateEventHandler(frontend::OnActivate), NULL, this);
-    Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(frontend::OnCharHook), NULL, this);
+    Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(frontend::OnCharHook), nullptr, this);
     nameForScreenReaders(*m_notebook, "Seiten");
     m_notebook->Connect(wxEVT_NOTEBOOK_PAGE_CHANGED, wxBookCtrlEventHandler(frontend::OnPageChanged), nullptr, this);
 

@@ -165,8 +165,8 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
     m_keepaliveBtn->Connect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnKeepaliveBtn), NULL,
                             this);
     m_logoffBtn->Connect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnLogoffBtn), NULL, this);
-    m_userText->Connect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), NULL, this);
-    m_passText->Connect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), NULL, this);
+    m_userText->Connect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
+    m_passText->Connect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
 }
 
 Pelvaro::~Pelvaro()
@@ -180,6 +180,6 @@ Pelvaro::~Pelvaro()
     m_keepaliveBtn->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnKeepaliveBtn), NULL,
                                this);
     m_logoffBtn->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnLogoffBtn), NULL, this);
-    m_userText->Disconnect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), NULL, this);
-    m_passText->Disconnect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), NULL, this);
+    m_userText->Disconnect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
+    m_passText->Disconnect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
 }
