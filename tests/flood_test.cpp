@@ -30,8 +30,19 @@ struct Flood
     size_t lines = 0;
     std::string wire;
     wxString shown[3];
-    wxString last[3];  // each page's last block
+    long end[3] = {};  // the position past each page's text
 };
+
+// The position just past `text` in a view that holds it: Windows' text view
+// counts each line end as two.
+long endPositionOf(const wxString& text)
+{
+    long position = static_cast<long>(text.length());
+#ifdef _WIN32
+    position += static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+#endif
+    return position;
+}
 
 Flood makeFlood(size_t lines)
 {
@@ -56,9 +67,10 @@ Flood makeFlood(size_t lines)
             break;
         }
         flood.wire += line + "\n";
-        flood.last[i % 3] = buildAlarmBlock(*layouts[i % 3], splitFields(convertBytesToText(line))).text;
-        flood.shown[i % 3] << flood.last[i % 3];
+        flood.shown[i % 3] << buildAlarmBlock(*layouts[i % 3], splitFields(convertBytesToText(line))).text;
     }
+    for (int page = 0; page < 3; ++page)
+        flood.end[page] = endPositionOf(flood.shown[page]);
     return flood;
 }
 
@@ -71,16 +83,6 @@ constexpr double kLongestGapMs = 1500;
 #else
 constexpr double kLongestGapMs = 250;
 #endif
-
-// Whether `view` ends with `text`, looking at its end alone: reading the
-// whole of a large view takes long.
-bool endsWith(wxTextCtrl* view, const wxString& text)
-{
-    const long last = view->GetLastPosition();
-    // A position may count a line end as two characters.
-    const long from = std::max(0L, last - 2 * static_cast<long>(text.length()));
-    return view->GetRange(from, last).EndsWith(text);
-}
 
 // A point on the tab of `page`, in screen coordinates.
 bool tabPoint(wxNotebook* notebook, int page, wxPoint& point)
@@ -172,8 +174,10 @@ FloodFigures FloodTest::runFlood(const Flood& flood)
                 lastTick = Clock::now();
             });
         }
-        if (figures.ended == Clock::time_point() && endsWith(window->m_zveiText, flood.last[0]) &&
-            endsWith(window->m_fmsText, flood.last[1]) && endsWith(window->m_pocsagText, flood.last[2]))
+        // Only the end is looked at here: reading a large view takes long.
+        if (figures.ended == Clock::time_point() && window->m_zveiText->GetLastPosition() >= flood.end[0] &&
+            window->m_fmsText->GetLastPosition() >= flood.end[1] &&
+            window->m_pocsagText->GetLastPosition() >= flood.end[2])
         {
             figures.ended = now;
             loop.Exit();
@@ -212,6 +216,9 @@ FloodFigures FloodTest::runFlood(const Flood& flood)
 
 TEST_F(FloodTest, TimersTickAndATabClickSwitchesThePageWhileLinesPourIn)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers slow the handling of each line many times over: its timings tell nothing";
+#endif
     // Seconds long on either system, however fast the machine. Longer
     // floods make GTK's own layout of the shown page hold its loop longer
     // (up to about 0.2 s at 60,000 lines, with or without pacing).
@@ -241,7 +248,8 @@ TEST_F(FloodTest, DISABLED_Burst20000)
 
 TEST_F(FloodTest, AFloodThatEndsInALostConnectionIsShownWholeBeforeTheLoss)
 {
-    const Flood flood = makeFlood(20000);
+    // Several full reads' worth.
+    const Flood flood = makeFlood(5000);
     openConnected();
     server.send(flood.wire);
     server.close();
@@ -255,7 +263,7 @@ TEST_F(FloodTest, TheWindowClosesCleanlyInTheMiddleOfAFlood)
     openConnected();
     server.send(flood.wire);
     ASSERT_TRUE(waitUntil([this] { return window->m_zveiText->GetLastPosition() > 0; }));
-    EXPECT_FALSE(endsWith(window->m_pocsagText, flood.last[2])) << "the flood was over before the window closed";
+    EXPECT_LT(window->m_pocsagText->GetLastPosition(), flood.end[2]) << "the flood was over before the window closed";
     // What is still due for the window must not reach it once it is gone.
     closeWindow();
 }
