@@ -31,6 +31,7 @@ bash scripts/check-windows.sh ==> .ci/run: bash scripts/check-windows.sh
 bash scripts/screenshot.sh ==> here
 bash scripts/fuzz.sh 600 ==> scripts/test.sh: bash scripts/fuzz.sh "${PELVARO_FUZZ_SECONDS:-15}"
 bash bench/run.sh ==> here
+bash bench/flood.sh ==> here
 bash scripts/package.sh ==> scripts/check-package.sh: mapfile -t debs < <(bash scripts/package.sh)
 sudo apt-get install ./build-package/pelvaro_*.deb ==> scripts/check-package.sh: apt_get install -y "${installable[@]}"
 sudo apt-get install ./build-package/brenvad-testserver_*.deb ==> scripts/check-package.sh: apt_get install -y "${installable[@]}"

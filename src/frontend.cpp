@@ -84,6 +84,7 @@ frontend::frontend()
     Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(frontend::OnCharHook), nullptr, this);
     nameForScreenReaders(*m_notebook, "Seiten");
     m_notebook->Connect(wxEVT_NOTEBOOK_PAGE_CHANGED, wxBookCtrlEventHandler(frontend::OnPageChanged), nullptr, this);
+    Connect(wxEVT_IDLE, wxIdleEventHandler(frontend::OnIdle), nullptr, this);
 
     startConnection();
 
@@ -156,8 +157,36 @@ void frontend::OnSocketEvent(wxSocketEvent& event)
 
 void frontend::OnSocketInput(wxSocketEvent&)
 {
+    // Read at the next idle turn, once the event loop has nothing else waiting.
+    m_inputPacing.notified();
+}
+
+void frontend::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (!m_inputPacing.readDue())
+        return;
+    // An exception that leaves an idle handler would end the program.
+    try
+    {
+        readInput();
+    }
+    catch (const std::exception& error)
+    {
+        m_views.append(Page::Log, buildInternalErrorNote(error.what()));
+    }
+    catch (...)
+    {
+        m_views.append(Page::Log, kUnnamedInternalErrorNote);
+    }
+}
+
+void frontend::readInput()
+{
     std::vector<FramedLine> lines;
-    readAvailable(lines);
+    // A read that fills the buffer keeps the next one due, at the next idle
+    // turn: the toolkit notifies again while data is waiting.
+    m_inputPacing.read(readAvailable(lines), kReadChunk);
     handleLines(lines);
     m_views.showGathered();
     drawAttentionToAlarms();
@@ -198,6 +227,8 @@ void frontend::OnSocketLost(wxSocketEvent&)
 
 void frontend::endConnection()
 {
+    // All that is left is read here, and nothing after it.
+    m_inputPacing.ended();
     std::vector<FramedLine> lines;
     while (readAvailable(lines) > 0)
     {

@@ -5,6 +5,7 @@
 #include "client_commands.h"
 #include "command_backlog.h"
 #include "connection_life.h"
+#include "input_pacing.h"
 #include "line_framer.h"
 #include "pelvaro_base.h"
 #include "server_lines.h"
@@ -22,7 +23,9 @@
 // The socket never waits: every read takes what has arrived and every write
 // sends what fits, the rest going out from a retry timer. A waiting read or
 // write would run a nested event loop in which the window can be closed under
-// the running handler.
+// the running handler. Input is read in the window's idle turns, one read a
+// turn (see InputPacing), so that a flood never keeps input, drawing and
+// timers waiting.
 class frontend : public Pelvaro
 {
 public:
@@ -64,6 +67,8 @@ private:
 
     void OnSocketEvent(wxSocketEvent& event);
     void OnSocketInput(wxSocketEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void readInput();
     void OnSocketConnection(wxSocketEvent& event);
     void OnSocketLost(wxSocketEvent& event);
     void OnOutputRetryTimer(wxTimerEvent& event);
@@ -98,6 +103,7 @@ private:
     SocketCommandLink m_link{*m_socket};
     CommandBacklog m_backlog{m_link};
     LineFramer m_framer;
+    InputPacing m_inputPacing;
     ViewTable m_views{*this, *m_zveiText, *m_fmsText, *m_pocsagText, *m_logText};
     // The toolkit's output notification does not reliably follow a write that
     // would block, so bytes held back are retried on a timer. It runs while
