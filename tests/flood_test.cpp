@@ -74,15 +74,19 @@ Flood makeFlood(size_t lines)
     return flood;
 }
 
-// The longest wait for a timer that a flood may cause. Windows' text view,
-// under Wine, takes 0.2 to 0.5 s (0.7 s seen under load) to append the
-// 1,300 alarms of one full read, and the reads are kept that large so that a
-// burst is shown as fast as before; a timer waits for one such append at most.
-#ifdef _WIN32
-constexpr double kLongestGapMs = 1500;
-#else
-constexpr double kLongestGapMs = 250;
-#endif
+// Reads take at most 64 KiB each, and the window handles one read a turn of
+// its event loop: a flood of so many bytes takes at least this many turns.
+size_t leastReadsFor(const Flood& flood)
+{
+    return flood.wire.size() / (64 * 1024);
+}
+
+// How far a flood had got: the text shown on the three alarm pages.
+long shownSoFar(FrontendProbe* window)
+{
+    return window->m_zveiText->GetLastPosition() + window->m_fmsText->GetLastPosition() +
+           window->m_pocsagText->GetLastPosition();
+}
 
 // A point on the tab of `page`, in screen coordinates.
 bool tabPoint(wxNotebook* notebook, int page, wxPoint& point)
@@ -99,13 +103,15 @@ bool tabPoint(wxNotebook* notebook, int page, wxPoint& point)
 }
 }  // namespace
 
-// What a flood showed: when it began and ended, the longest wait between
-// timer ticks meanwhile, and when the click on the ZVEI tab was made and
-// took effect.
+// What a flood showed: when it began and ended, the timer ticks meanwhile
+// and the longest wait between them, and when the click on the ZVEI tab was
+// made and took effect, and how much of the flood was shown by then.
 struct FloodFigures
 {
     Clock::time_point began, ended, clickedAt, switchedAt;
     double longestGapMs = 0;
+    size_t ticksDuringFlood = 0;
+    long shownAtSwitch = 0;
 
     double floodMs() const { return millisecondsBetween(began, ended); }
     double clickMs() const { return switchedAt == Clock::time_point() ? -1 : millisecondsBetween(clickedAt, switchedAt); }
@@ -120,8 +126,9 @@ protected:
     void print(const Flood& flood, const FloodFigures& figures)
     {
         std::printf("flood of %zu lines shown in %.0f ms; longest gap between timer ticks %.0f ms; "
-                    "click to page switch %.0f ms\n",
-                    flood.lines, figures.floodMs(), figures.longestGapMs, figures.clickMs());
+                    "click to page switch %.0f ms; %zu ticks during the flood\n",
+                    flood.lines, figures.floodMs(), figures.longestGapMs, figures.clickMs(),
+                    figures.ticksDuringFlood);
     }
     void expectEveryLineShown(const Flood& flood)
     {
@@ -188,7 +195,10 @@ FloodFigures FloodTest::runFlood(const Flood& flood)
     const auto onSwitched = [&](wxBookCtrlEvent& event) {
         event.Skip();
         if (event.GetSelection() == 1 && figures.switchedAt == Clock::time_point())
+        {
             figures.switchedAt = Clock::now();
+            figures.shownAtSwitch = shownSoFar(window);
+        }
     };
     notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, onSwitched);
 
@@ -197,6 +207,8 @@ FloodFigures FloodTest::runFlood(const Flood& flood)
         const Clock::time_point now = Clock::now();
         noteGap(now);
         lastTick = now;
+        if (figures.began != Clock::time_point() && figures.ended == Clock::time_point())
+            ++figures.ticksDuringFlood;
     });
     wxTimer deadline(&owner);
     deadline.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
@@ -217,21 +229,24 @@ FloodFigures FloodTest::runFlood(const Flood& flood)
 TEST_F(FloodTest, TimersTickAndATabClickSwitchesThePageWhileLinesPourIn)
 {
 #ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the sanitizers slow the handling of each line many times over: its timings tell nothing";
+    GTEST_SKIP() << "the sanitizers slow the handling of each line many times over: the flood's turns tell nothing";
 #endif
-    // Seconds long on either system, however fast the machine. Longer
-    // floods make GTK's own layout of the shown page hold its loop longer
-    // (up to about 0.2 s at 60,000 lines, with or without pacing).
+    // Seconds long on either system, however fast the machine. How long a
+    // timer or a click waits depends on the machine and its load, and
+    // bench/flood.sh measures it; what this test holds to is that they get
+    // their turns between the reads, whatever the machine.
     const Flood flood = makeFlood(40000);
     const FloodFigures figures = runFlood(flood);
     ASSERT_NE(figures.ended, Clock::time_point()) << "the flood was not shown within 4 minutes";
     print(flood, figures);
-    EXPECT_LE(figures.longestGapMs, kLongestGapMs)
-        << "longest gap between timer ticks during a flood of " << figures.floodMs() << " ms";
+    // Handling one read's some 1,300 alarms takes longer than the timer's
+    // 10 ms, so a timer that keeps its turn ticks after nearly every read.
+    EXPECT_GE(figures.ticksDuringFlood, leastReadsFor(flood) / 2)
+        << "timer ticks during a flood of at least " << leastReadsFor(flood) << " reads";
     ASSERT_NE(figures.clickedAt, Clock::time_point()) << "no click was made";
     ASSERT_NE(figures.switchedAt, Clock::time_point()) << "the click on the ZVEI tab never switched the page";
-    EXPECT_LE(figures.clickMs(), 1000.0) << "from the click to the page switch";
-    EXPECT_LT(figures.switchedAt, figures.ended) << "the click waited for the flood to end";
+    // The click came with the first block; it takes effect a read or two later.
+    EXPECT_LT(figures.shownAtSwitch, shownSoFar(window) / 2) << "the click waited for most of the flood";
     EXPECT_EQ(window->m_notebook->GetSelection(), 1);
     expectEveryLineShown(flood);
 }
