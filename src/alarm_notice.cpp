@@ -1,6 +1,6 @@
 #include "alarm_notice.h"
 
-#include "server_lines.h"
+#include "view_text.h"
 
 namespace
 {

@@ -2,7 +2,6 @@
 
 #include "operator_notes.h"
 #include "screen_reader_name.h"
-#include "server_lines.h"
 
 namespace
 {
@@ -101,4 +100,21 @@ void ViewTable::noteEndedTrim(View& view)
         return;
     const wxString note = buildTrimmedNote(view.pageName, removed);
     append(Page::Log, viewOf(Page::Log).bounded.endsWithLineEnd() ? note : "\n" + note);
+}
+
+IdleWork::IdleWork(wxWindow& window, std::function<bool()> work) : m_window(window), m_work(std::move(work))
+{
+    m_window.Bind(wxEVT_IDLE, &IdleWork::onIdle, this);
+}
+
+IdleWork::~IdleWork()
+{
+    m_window.Unbind(wxEVT_IDLE, &IdleWork::onIdle, this);
+}
+
+void IdleWork::onIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (m_work())
+        event.RequestMore();
 }

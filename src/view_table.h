@@ -2,18 +2,39 @@
 
 #include "view_trimming.h"
 
+#include <wx/event.h>
 #include <wx/string.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
 #include <array>
 #include <cstddef>
+#include <functional>
 
 // The notebook's text views, in the order in which gathered text is shown and
 // trims take their turns: the alarm pages first, so that their trim notes
 // reach the Log before its own text.
 enum class Page : std::size_t { Zvei, Fms, Pocsag, Log };
 constexpr std::size_t kPageCount = 4;
+
+// Calls `work` in `window`'s idle time, once an idle turn, for as long as it
+// says that more is left: work that runs there never holds up input, drawing
+// or the text view's layout.
+class IdleWork
+{
+public:
+    IdleWork(wxWindow& window, std::function<bool()> work);
+    ~IdleWork();
+
+    IdleWork(const IdleWork&) = delete;
+    IdleWork& operator=(const IdleWork&) = delete;
+
+private:
+    void onIdle(wxIdleEvent& event);
+
+    wxWindow& m_window;
+    std::function<bool()> m_work;
+};
 
 // Every view with its limits, its fill and the text gathered for it. All text
 // for a view goes through here, so that none can stall it or outgrow its

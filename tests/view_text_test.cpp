@@ -1,9 +1,93 @@
+#include "view_text.h"
+
 #include "hex_codec.h"
 #include "named_cases.h"
 #include "server_lines.h"
-#include "view_trimming.h"
+#include "wx_printers.h"
 
 #include <gtest/gtest.h>
+
+TEST(DisplayableText, ShowsNulAsASign)
+{
+    EXPECT_EQ(makeDisplayable("plain\nlines\n"), "plain\nlines\n");
+    const wxString shown = makeDisplayable(convertBytesToText(std::string("a\0b", 3)));
+    EXPECT_EQ(shown, wxString::FromUTF8("a\xe2\x90\x80" "b"));
+}
+
+TEST(DisplayableText, ShowsEveryCrAsOneLineEnd)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\rb\r", "a\nb\n"},
+        {"a\r\rb", "a\n\nb"},
+        {"a\n\rb", "a\n\nb"},
+        {"a\r\n\nb", "a\n\nb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(makeDisplayable(c.text), c.shown) << c.text;
+
+    // A CR ends a run like an LF: the run after it starts anew.
+    const wxString run(wxUniChar('x'), kDisplayBreakEvery);
+    EXPECT_EQ(makeDisplayable(run + "\r\n" + run + "\r" + run), run + "\n" + run + "\n" + run);
+}
+
+TEST(DisplayableText, KeepsParagraphsShort)
+{
+    const wxString run(wxUniChar('x'), 2500);
+    EXPECT_EQ(makeDisplayable(run + "\nend"),
+              wxString('x', 1000) + "\n" + wxString('x', 1000) + "\n" + wxString('x', 500) + "\nend");
+    EXPECT_EQ(makeDisplayable(wxString('y', 1000) + "\n"), wxString('y', 1000) + "\n");
+
+    const wxString huge = wxString('z', kMaxDisplayRun + 1234) + "\n" + "next\n";
+    const wxString shown = makeDisplayable(huge);
+    wxString expected;
+    for (size_t i = 0; i < kMaxDisplayRun / kDisplayBreakEvery; ++i)
+        expected << (i ? "\n" : "") << wxString('z', kDisplayBreakEvery);
+    expected << " ... (1234 Zeichen nicht angezeigt)\nnext\n";
+    EXPECT_EQ(shown, expected);
+}
+
+TEST(DisplayableText, KeepsItsFirstAndLastLinesAndSaysHowManyItLeftOut)
+{
+    const wxString lineEnds(wxUniChar('\n'), kMaxDisplayLines);
+    EXPECT_EQ(makeDisplayable(lineEnds), lineEnds) << "as many line ends as a view shows of one text";
+
+    wxString numbered;
+    for (int line = 1; line <= 5000; ++line)
+        numbered << line << "\r\n";
+    wxString expected;
+    for (int line = 1; line <= 997; ++line)
+        expected << line << "\n";
+    expected << "... (4001 Zeilen nicht angezeigt)\n4999\n5000\n";
+    EXPECT_EQ(makeDisplayable(numbered), expected);
+
+    const wxString block = "Zeit: t, Kanal: k, Schleife: s, Typ: y\nText: '" + wxString('\n', 8388000) + "'\n\n";
+    EXPECT_EQ(makeDisplayable(block), "Zeit: t, Kanal: k, Schleife: s, Typ: y\nText: '\n" + wxString('\n', 995) +
+                                          "... (8387004 Zeilen nicht angezeigt)\n'\n\n");
+
+    // Lines made by breaking long runs count too, so that the lines bound
+    // the characters.
+    wxString longLines;
+    for (int line = 0; line < 1500; ++line)
+        longLines << wxString('x', 1500) << "\n";
+    const wxString shown = makeDisplayable(longLines);
+    EXPECT_EQ(static_cast<size_t>(shown.Freq('\n')), kMaxDisplayLines);
+    EXPECT_LE(shown.length(), kMaxDisplayLines * kMostDisplayLineChars);
+    EXPECT_TRUE(shown.EndsWith(wxString('x', 500) + "\n... (2001 Zeilen nicht angezeigt)\n" + wxString('x', 1000) +
+                               "\n" + wxString('x', 500) + "\n"))
+        << shown.Right(200);
+}
+
+TEST(DisplayableText, CountsWhatNeverArrived)
+{
+    EXPECT_EQ(makeDisplayable("kurz", 14), "kurz ... (14 Zeichen nicht angezeigt)");
+    const wxString shown = makeDisplayable(wxString('z', kMaxDisplayRun + 6), 14);
+    EXPECT_TRUE(shown.EndsWith(wxString('z', kDisplayBreakEvery) + " ... (20 Zeichen nicht angezeigt)")) << shown.Right(80);
+}
 
 namespace
 {
