@@ -62,8 +62,8 @@ protected:
 
 private:
     static constexpr size_t kReadChunk = 64 * 1024;
-    static constexpr int kOutputRetryMs = 10;
-    enum TimerId { kOutputRetryTimer = 1, kConnectTimeoutTimer };
+    // A connection attempt that gets no answer is given up after this long.
+    static constexpr int kConnectTimeoutMs = 30000;
 
     void OnSocketEvent(wxSocketEvent& event);
     void OnSocketInput(wxSocketEvent& event);
@@ -71,7 +71,6 @@ private:
     void readInput();
     void OnSocketConnection(wxSocketEvent& event);
     void OnSocketLost(wxSocketEvent& event);
-    void OnOutputRetryTimer(wxTimerEvent& event);
     void OnConnectTimeout(wxTimerEvent& event);
     void OnActivate(wxActivateEvent& event);
     void OnCharHook(wxKeyEvent& event);
@@ -96,22 +95,15 @@ private:
     void showPageAsked(int page);
 
     void sendCommand(const Command& command);
-    void flushOutput();
 
     wxSocketClient* m_socket;
     wxIPV4address m_address;
-    SocketCommandLink m_link{*m_socket};
-    CommandBacklog m_backlog{m_link};
+    ConnectionLife m_connection;
+    SocketCommandLink m_link;
     LineFramer m_framer;
     InputPacing m_inputPacing;
     ViewTable m_views{*this, *m_zveiText, *m_fmsText, *m_pocsagText, *m_logText};
-    // The toolkit's output notification does not reliably follow a write that
-    // would block, so bytes held back are retried on a timer. It runs while
-    // the system or the backlog holds commands, and also watches for a server
-    // that has fallen silent meanwhile.
-    wxTimer m_outputRetry;
     wxTimer m_connectTimeout;
-    ConnectionLife m_connection;
     AlarmAttention m_attention;
     AlarmNotifier m_notifier{*this, [this](int page) { showPageAsked(page); }};
 };

@@ -23,9 +23,6 @@ constexpr int kUnacknowledgedLimitMs = 30000;
 constexpr int kSilenceLimitMs = 30000;
 constexpr int kMostProbeIntervalMs = 10000;
 
-// A connection attempt that gets no answer is given up after this long.
-constexpr int kConnectTimeoutMs = 30000;
-
 // Sets the options above on a connected socket.
 void enableDeadServerDetection(wxSocketBase& socket);
 
