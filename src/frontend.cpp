@@ -278,17 +278,9 @@ void frontend::handleLine(const FramedLine& framed)
         break;
     case LineKind::Other:
         if (m_showServerCheck->GetValue())
-            echoLine(line, framed.bytesCut);
+            m_views.gather(Page::Log, line + "\n", framed.bytesCut);
         break;
     }
-}
-
-void frontend::echoLine(const wxString& line, size_t bytesCut)
-{
-    if (bytesCut == 0)
-        m_views.gather(Page::Log, line + "\n");
-    else
-        m_views.gatherShown(Page::Log, makeDisplayable(line, bytesCut) + "\n");
 }
 
 void frontend::OnZVEI(const wxArrayString* fields)

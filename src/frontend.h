@@ -3,7 +3,6 @@
 #include "alarm_attention.h"
 #include "alarm_notifier.h"
 #include "client_commands.h"
-#include "command_backlog.h"
 #include "connection_life.h"
 #include "input_pacing.h"
 #include "line_framer.h"
@@ -31,22 +30,6 @@ class frontend : public Pelvaro
 public:
     frontend();
     ~frontend() override;
-
-    // For tests that watch the connection or tune its socket.
-    bool isConnected() const { return m_connection.connected(); }
-    wxSocketBase& socket() { return *m_socket; }
-    // For tests that fill the views past small limits.
-    void limitViews(const ViewLimits& limits) { limitViews(limits, limits); }
-    void limitViews(const ViewLimits& alarmLimits, const ViewLimits& logLimits)
-    {
-        m_views.limit(alarmLimits, logLimits);
-    }
-    // For tests that wait until the views have been cut to their kept size.
-    bool trimmingViews() const { return m_views.trimming(); }
-    // For tests that click the notification, as the toolkit passes a click on.
-    wxNotificationMessage& notification() { return m_notifier.message(); }
-    // For tests that fill the command backlog.
-    static constexpr size_t kMaxUnsentCommandBytes = CommandBacklog::kMaxUnsentBytes;
 
 protected:
     void OnLoginBtn(wxCommandEvent& event) override;
@@ -83,7 +66,6 @@ private:
     size_t readAvailable(std::vector<FramedLine>& lines);
     void handleLines(const std::vector<FramedLine>& lines);
     void handleLine(const FramedLine& framed);
-    void echoLine(const wxString& line, size_t bytesCut);
     void appendAlarm(Page page, const AlarmLayout& layout, const wxArrayString* fields);
     // Asks for the operator's attention if an alarm or a failure report was
     // shown while another window is active.
@@ -96,6 +78,11 @@ private:
 
     void sendCommand(const Command& command);
 
+protected:
+    // The members are constructed in this order, after the controls of
+    // Pelvaro, and the constructor relies on it: m_link is given m_socket and
+    // m_connection, and m_views the controls. Tests open them as they open the
+    // controls (tests/support/window_probe.h).
     wxSocketClient* m_socket;
     wxIPV4address m_address;
     ConnectionLife m_connection;

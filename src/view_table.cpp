@@ -30,14 +30,9 @@ ViewTable::ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxText
     nameForScreenReaders(pocsag, "POCSAG");
 }
 
-void ViewTable::gather(Page page, const wxString& text)
+void ViewTable::gather(Page page, const wxString& text, size_t leftOutAtEnd)
 {
-    gatherShown(page, makeDisplayable(text));
-}
-
-void ViewTable::gatherShown(Page page, const wxString& shown)
-{
-    viewOf(page).gathered.add(shown);
+    viewOf(page).gathered.add(makeDisplayable(text, leftOutAtEnd));
 }
 
 void ViewTable::showGathered()

@@ -44,12 +44,11 @@ class ViewTable
 public:
     ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxTextCtrl& pocsag, wxTextCtrl& log);
 
-    // Gathers `text`, made fit for a view, as one block for `page`: while one
+    // Gathers `text`, made fit for a view (with `leftOutAtEnd` as
+    // makeDisplayable takes it), as one block for `page`: while one
     // notification is handled, so that a burst costs one append per view
     // rather than one per line.
-    void gather(Page page, const wxString& text);
-    // The same for text that is fit for a view already.
-    void gatherShown(Page page, const wxString& shown);
+    void gather(Page page, const wxString& text, size_t leftOutAtEnd = 0);
     // Appends what was gathered.
     void showGathered();
     // Appends `text`, made fit for a view, to `page` at once.

@@ -45,6 +45,17 @@ wxString withinLineLimit(const wxString& shown)
     const size_t tailStart = afterLineEnds(shown, lineEnds - kDisplayTailLines);
     return shown.substr(0, headEnd) + buildLeftOutLinesNote(leftOut) + shown.substr(tailStart);
 }
+
+// Where the line end that closes `text` starts, or its length if none does.
+size_t closingLineEnd(const wxString& text)
+{
+    size_t start = text.length();
+    if (start > 0 && text[start - 1] == '\n')
+        --start;
+    if (start > 0 && text[start - 1] == '\r')
+        --start;
+    return start;
+}
 }  // namespace
 
 wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
@@ -53,17 +64,25 @@ wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
         return withinLineLimit(text);
     wxString shown;
     shown.reserve(text.length());
+    const size_t closing = leftOutAtEnd > 0 ? closingLineEnd(text) : text.length();
+    size_t at = 0;
     size_t run = 0;
     size_t leftOut = 0;
     bool afterCr = false;
     for (const wxUniChar ch : text)
     {
+        const size_t index = at++;
         const bool lfOfCrLf = afterCr && ch == '\n';
         afterCr = ch == '\r';
         if (lfOfCrLf)
             continue;
         if (ch == '\n' || ch == '\r')
         {
+            if (index == closing)
+            {
+                leftOut += leftOutAtEnd;
+                leftOutAtEnd = 0;
+            }
             if (leftOut > 0)
                 shown << buildLeftOutNote(leftOut);
             shown << '\n';

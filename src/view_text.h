@@ -19,7 +19,8 @@
 // at a lone CR too, and the Windows one reads it back as an LF, so only thus
 // does a view hold the text and the line ends that the program counts.
 // `leftOutAtEnd` characters that never reached `text` (the cut end of an
-// over-long line) count into the note of its last run.
+// over-long line) count into the note of its last run, which goes before the
+// line end that closes the text, if one does.
 // Every line costs the view memory and layout time of its own, however
 // short: a text of millions of line ends would take a view past its limits
 // in one block. So past kMaxDisplayLines line ends, that of the note

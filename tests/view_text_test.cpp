@@ -85,8 +85,15 @@ TEST(DisplayableText, KeepsItsFirstAndLastLinesAndSaysHowManyItLeftOut)
 TEST(DisplayableText, CountsWhatNeverArrived)
 {
     EXPECT_EQ(makeDisplayable("kurz", 14), "kurz ... (14 Zeichen nicht angezeigt)");
+    // Before the line end that closes the text, of whichever kind.
+    EXPECT_EQ(makeDisplayable("kurz\n", 14), "kurz ... (14 Zeichen nicht angezeigt)\n");
+    EXPECT_EQ(makeDisplayable("kurz\r\n", 14), "kurz ... (14 Zeichen nicht angezeigt)\n");
+    EXPECT_EQ(makeDisplayable("kurz\r", 14), "kurz ... (14 Zeichen nicht angezeigt)\n");
+    EXPECT_EQ(makeDisplayable("a\nkurz\n\r", 14), "a\nkurz\n ... (14 Zeichen nicht angezeigt)\n");
+    EXPECT_EQ(makeDisplayable("\n", 14), " ... (14 Zeichen nicht angezeigt)\n");
     const wxString shown = makeDisplayable(wxString('z', kMaxDisplayRun + 6), 14);
     EXPECT_TRUE(shown.EndsWith(wxString('z', kDisplayBreakEvery) + " ... (20 Zeichen nicht angezeigt)")) << shown.Right(80);
+    EXPECT_EQ(makeDisplayable(wxString('z', kMaxDisplayRun + 6) + "\n", 14), shown + "\n");
 }
 
 namespace
