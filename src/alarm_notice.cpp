@@ -6,7 +6,7 @@ namespace
 {
 // What is kept of a block: enough for its notice line, whatever the view
 // makes of it (a CR becomes a line end, a NUL one visible sign).
-constexpr std::size_t kKeptStart = 2 * AlarmNotice::kMaxTextLength + 8;
+constexpr size_t kKeptStart = 2 * AlarmNotice::kMaxTextLength + 8;
 
 size_t linesOfNotice(bool failure)
 {

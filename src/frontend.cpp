@@ -65,7 +65,7 @@ const char* nameOf(Page page)
 }  // namespace
 
 frontend::frontend()
-    : Pelvaro(NULL, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, initialFrameSize(),
+    : Pelvaro(nullptr, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, initialFrameSize(),
               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
       m_socket(new wxSocketClient(wxSOCKET_NOWAIT)),
       m_connection(*this, [this] { m_views.append(Page::Log, kConnectionLostNote); }),
@@ -80,9 +80,9 @@ frontend::frontend()
     m_socket->SetEventHandler(*this, 0);
     m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
     m_socket->Notify(true);
-    Connect(wxEVT_SOCKET, wxSocketEventHandler(frontend::OnSocketEvent), NULL, this);
-    Connect(wxEVT_TIMER, wxTimerEventHandler(frontend::OnConnectTimeout), NULL, this);
-    Connect(wxEVT_ACTIVATE, wxActivateEventHandler(frontend::OnActivate), NULL, this);
+    Connect(wxEVT_SOCKET, wxSocketEventHandler(frontend::OnSocketEvent), nullptr, this);
+    Connect(wxEVT_TIMER, wxTimerEventHandler(frontend::OnConnectTimeout), nullptr, this);
+    Connect(wxEVT_ACTIVATE, wxActivateEventHandler(frontend::OnActivate), nullptr, this);
     Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(frontend::OnCharHook), nullptr, this);
     nameForScreenReaders(*m_notebook, "Seiten");
     m_notebook->Connect(wxEVT_NOTEBOOK_PAGE_CHANGED, wxBookCtrlEventHandler(frontend::OnPageChanged), nullptr, this);

@@ -18,7 +18,7 @@ SocketCommandLink::~SocketCommandLink()
 void SocketCommandLink::tuneSocket()
 {
     enableDeadServerDetection(m_socket);
-    std::size_t unacknowledged = 0;
+    size_t unacknowledged = 0;
     if (!countUnacknowledgedBytes(m_socket, unacknowledged))
     {
         limitSendBuffer(m_socket, kUncountedSendBuffer);
@@ -62,18 +62,18 @@ void SocketCommandLink::OnRetryTimer(wxTimerEvent&)
     flush();
 }
 
-std::size_t SocketCommandLink::write(const char* bytes, std::size_t size)
+size_t SocketCommandLink::write(const char* bytes, size_t size)
 {
     m_socket.Write(bytes, size);
     return m_socket.LastWriteCount();
 }
 
-std::size_t SocketCommandLink::roomForSending(std::size_t unknown)
+size_t SocketCommandLink::roomForSending(size_t unknown)
 {
     return ::roomForSending(m_socket, unknown);
 }
 
-bool SocketCommandLink::countUnacknowledged(std::size_t& bytes)
+bool SocketCommandLink::countUnacknowledged(size_t& bytes)
 {
     return countUnacknowledgedBytes(m_socket, bytes);
 }

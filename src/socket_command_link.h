@@ -45,9 +45,9 @@ public:
 private:
     static constexpr int kRetryMs = 10;
 
-    std::size_t write(const char* bytes, std::size_t size) override;
-    std::size_t roomForSending(std::size_t unknown) override;
-    bool countUnacknowledged(std::size_t& bytes) override;
+    size_t write(const char* bytes, size_t size) override;
+    size_t roomForSending(size_t unknown) override;
+    bool countUnacknowledged(size_t& bytes) override;
 
     void flush();
     void OnRetryTimer(wxTimerEvent& event);

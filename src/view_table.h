@@ -14,23 +14,23 @@
 // The notebook's text views, in the order in which gathered text is shown and
 // trims take their turns: the alarm pages first, so that their trim notes
 // reach the Log before its own text.
-enum class Page : std::size_t { Zvei, Fms, Pocsag, Log };
-constexpr std::size_t kPageCount = 4;
+enum class Page : size_t { Zvei, Fms, Pocsag, Log };
+constexpr size_t kPageCount = 4;
 
 // Calls `work` in `window`'s idle time, once an idle turn, for as long as it
 // says that more is left: work that runs there never holds up input, drawing
 // or the text view's layout.
-class IdleWork
+class IdleWork : public wxEvtHandler
 {
 public:
     IdleWork(wxWindow& window, std::function<bool()> work);
-    ~IdleWork();
+    ~IdleWork() override;
 
     IdleWork(const IdleWork&) = delete;
     IdleWork& operator=(const IdleWork&) = delete;
 
 private:
-    void onIdle(wxIdleEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     wxWindow& m_window;
     std::function<bool()> m_work;
@@ -66,12 +66,12 @@ private:
         const char* pageName;  // as the Log's trim notes name the page
     };
 
-    View& viewOf(Page page) { return m_views[static_cast<std::size_t>(page)]; }
+    View& viewOf(Page page) { return m_views[static_cast<size_t>(page)]; }
     void appendBlocks(View& view, const BlockText& shown);
     bool cutTrimSlice();
     void noteEndedTrim(View& view);
 
     std::array<View, kPageCount> m_views;
-    std::size_t m_nextTrimmed = 0;  // where the next idle turn looks for a trim first, so that all views get their turn
+    size_t m_nextTrimmed = 0;  // where the next idle turn looks for a trim first, so that all views get their turn
     IdleWork m_trimInIdle;
 };
