@@ -237,6 +237,58 @@ TEST(ViewTrim, ATrimThatIsUnderWayIsNotStartedAfresh)
     EXPECT_EQ(slices, 6u) << "the trim goes on to the mark it started for";
 }
 
+namespace
+{
+// Adds `shown` to `fill` piece by piece as a view appends it, its control
+// counting one position a character.
+void addInPieces(ViewFill& fill, const BlockText& shown, const ViewLimits& limits)
+{
+    for (size_t begin = 0; begin < shown.text().length();)
+    {
+        const size_t end = fill.endOfPiece(shown, begin, limits);
+        EXPECT_GT(end, begin);
+        fill.add(shown.text().substr(begin, end - begin));
+        if (fill.markIsDue(limits))
+            fill.mark(static_cast<long>(fill.chars));
+        begin = end;
+    }
+}
+}  // namespace
+
+TEST(ViewFill, MarksTheFirstBlockEndAfterAnEighthOfTheRoomBetweenKeptSizeAndLimit)
+{
+    const ViewLimits limits = {100, 100000, 50, 50000};  // a mark every 6 lines
+    BlockText shown;
+    for (int block = 0; block < 4; ++block)
+        shown.add("205:x\n");
+    shown.add("a\nb\nc\n");
+    for (int block = 0; block < 16; ++block)
+        shown.add("205:x\n");
+    ViewFill fill;
+    addInPieces(fill, shown, limits);
+    EXPECT_EQ(fill.lineEnds, 23u);
+    EXPECT_EQ(fill.chars, shown.text().length());
+    std::vector<size_t> markedLines;
+    for (const ViewMark& mark : fill.marks)
+    {
+        markedLines.push_back(mark.lineEnds);
+        EXPECT_EQ(mark.position, static_cast<long>(mark.chars));
+    }
+    EXPECT_EQ(markedLines, (std::vector<size_t>{7, 13, 19})) << "a block of three lines is not split";
+}
+
+TEST(ViewFill, MarksOnlyWhereALineStarts)
+{
+    const ViewLimits limits = {100, 16, 50, 8};  // a mark every character
+    ViewFill fill;
+    fill.add("abc");
+    EXPECT_FALSE(fill.markIsDue(limits)) << "the text goes on on this line";
+    fill.add("\n");
+    EXPECT_TRUE(fill.markIsDue(limits));
+    fill.mark(4);
+    EXPECT_FALSE(fill.markIsDue(limits)) << "nothing since the last mark";
+}
+
 TEST(BlockText, KnowsWhereEachBlockEndsEvenWhenItsTextHoldsEmptyLines)
 {
     BlockText blocks;
