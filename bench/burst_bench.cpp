@@ -172,7 +172,7 @@ public:
         m_socket.SetEventHandler(*this);
         m_socket.SetNotify(wxSOCKET_INPUT_FLAG);
         m_socket.Notify(true);
-        Bind(wxEVT_SOCKET, &FloorWindow::onInput, this);
+        Connect(wxEVT_SOCKET, wxSocketEventHandler(FloorWindow::onInput), nullptr, this);
         wxIPV4address address;
         address.Hostname("127.0.0.1");
         address.Service(port);
@@ -290,15 +290,18 @@ struct BurstFigures
 // Ends `loop` at the first idle turn of a window at which `shown` holds. The
 // toolkit's idle turn comes only when GTK has nothing left of higher priority
 // to run, its drawing and text layout included.
-class IdleAfterShown
+class IdleAfterShown : public wxEvtHandler
 {
 public:
     IdleAfterShown(wxWindow& window, wxEventLoopBase& loop, std::function<bool()> shown)
         : m_window(window), m_loop(loop), m_shown(std::move(shown))
     {
-        m_window.Bind(wxEVT_IDLE, &IdleAfterShown::onIdle, this);
+        m_window.Connect(wxEVT_IDLE, wxIdleEventHandler(IdleAfterShown::onIdle), nullptr, this);
     }
-    ~IdleAfterShown() { m_window.Unbind(wxEVT_IDLE, &IdleAfterShown::onIdle, this); }
+    ~IdleAfterShown() override
+    {
+        m_window.Disconnect(wxEVT_IDLE, wxIdleEventHandler(IdleAfterShown::onIdle), nullptr, this);
+    }
 
     bool reached() const { return m_reached; }
 

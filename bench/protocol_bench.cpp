@@ -5,6 +5,7 @@
 #include "hex_codec.h"
 #include "line_framer.h"
 #include "server_lines.h"
+#include "view_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 #include "alarm_notice.h"
 
-#include "server_lines.h"
+#include "view_text.h"
 
 namespace
 {
 // What is kept of a block: enough for its notice line, whatever the view
 // makes of it (a CR becomes a line end, a NUL one visible sign).
-constexpr std::size_t kKeptStart = 2 * AlarmNotice::kMaxTextLength + 8;
+constexpr size_t kKeptStart = 2 * AlarmNotice::kMaxTextLength + 8;
 
 size_t linesOfNotice(bool failure)
 {

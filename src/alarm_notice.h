@@ -16,7 +16,7 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kMinGap{1000};
     // About what a notification shows in full; longer texts end in "…".
-    static constexpr std::size_t kMaxTextLength = 160;
+    static constexpr size_t kMaxTextLength = 160;
 
     struct Notice
     {
@@ -36,11 +36,11 @@ public:
     // Otherwise `wait` says when to ask again; zero when nothing waits.
     bool takeDue(Clock::time_point now, Notice& notice, Clock::duration& wait);
 
-    std::size_t unseen() const { return m_unseen; }
+    size_t unseen() const { return m_unseen; }
 
 private:
-    std::size_t m_unseen = 0;  // alarms since the operator last looked
-    bool m_waiting = false;    // the newest is not yet shown
+    size_t m_unseen = 0;     // alarms since the operator last looked
+    bool m_waiting = false;  // the newest is not yet shown
     bool m_everShown = false;
     Clock::time_point m_lastShown;
     int m_page = 0;

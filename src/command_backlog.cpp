@@ -31,10 +31,10 @@ void CommandBacklog::sendWhatFits()
 {
     while (!m_unsent.empty())
     {
-        const std::size_t room = m_link.roomForSending(m_largestWrite);
+        const size_t room = m_link.roomForSending(m_largestWrite);
         if (room == 0)
             return;
-        const std::size_t written = m_link.write(m_unsent.data(), std::min(m_unsent.size(), room));
+        const size_t written = m_link.write(m_unsent.data(), std::min(m_unsent.size(), room));
         if (written == 0)
             return;
         m_unsent.erase(0, written);
@@ -45,7 +45,7 @@ void CommandBacklog::countUnacknowledged()
 {
     // Once the connection is closing the system can no longer say; the last
     // answer stands.
-    std::size_t unacknowledged = 0;
+    size_t unacknowledged = 0;
     if (!m_link.countUnacknowledged(unacknowledged))
         return;
     m_unacknowledged = unacknowledged;

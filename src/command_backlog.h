@@ -12,20 +12,20 @@ public:
 
     // Hands the system up to `size` bytes without waiting; returns how many
     // it took.
-    virtual std::size_t write(const char* bytes, std::size_t size) = 0;
+    virtual size_t write(const char* bytes, size_t size) = 0;
     // How many bytes the system can be given now without their waiting for
     // the server; `unknown` where it cannot tell.
-    virtual std::size_t roomForSending(std::size_t unknown) = 0;
+    virtual size_t roomForSending(size_t unknown) = 0;
     // The bytes the system holds that the server has not acknowledged; false
     // where it cannot tell, or no longer can since the connection is closing.
-    virtual bool countUnacknowledged(std::size_t& bytes) = 0;
+    virtual bool countUnacknowledged(size_t& bytes) = 0;
 };
 
 // Commands lost with the connection, in bytes; not exact where the system
 // could not say what it still held, and then a floor.
 struct LostCommands
 {
-    std::size_t bytes = 0;
+    size_t bytes = 0;
     bool exact = true;
 };
 
@@ -40,14 +40,14 @@ public:
     // room for a few of the longest logins (two fields of up to 65,535
     // characters each); past it a new command is refused rather than queued
     // without end.
-    static constexpr std::size_t kMaxUnsentBytes = 512 * 1024;
+    static constexpr size_t kMaxUnsentBytes = 512 * 1024;
 
     explicit CommandBacklog(CommandLink& link) : m_link(link) {}
 
     // Where the system cannot count what it holds, it is handed little at a
     // time (some systems take a whole write however large), so that what a
     // dead connection takes along is mostly still counted here.
-    void limitWrites(std::size_t largestWrite) { m_largestWrite = largestWrite; }
+    void limitWrites(size_t largestWrite) { m_largestWrite = largestWrite; }
 
     // Adds `wire` to the bytes to send; false, adding nothing, when bytes are
     // waiting already and `wire` would take them past kMaxUnsentBytes.
@@ -69,7 +69,7 @@ private:
     // the socket before it tells of a lost connection, so this is asked after
     // every write and then every flush until it is zero: it can be a flush
     // old, never less than what was lost.
-    std::size_t m_unacknowledged = 0;
+    size_t m_unacknowledged = 0;
     bool m_unacknowledgedKnown = false;
-    std::size_t m_largestWrite = std::numeric_limits<std::size_t>::max();
+    size_t m_largestWrite = std::numeric_limits<size_t>::max();
 };

@@ -46,7 +46,7 @@ void ConnectionLife::reportLost()
     // Without wxDIALOG_NO_PARENT the toolkit would make the window the box's
     // parent, and closing the window would delete the box while it is shown.
     wxMessageBox("Verbindung konnte nicht hergestellt werden oder wurde beendet!", "Socket-Event",
-                 wxICON_INFORMATION | wxDIALOG_NO_PARENT, NULL);
+                 wxICON_INFORMATION | wxDIALOG_NO_PARENT, nullptr);
     if (window)
         m_afterBox();
 }

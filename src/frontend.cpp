@@ -5,7 +5,6 @@
 #include "screen_reader_name.h"
 #include "server_lines.h"
 #include "server_prompt.h"
-#include "socket_tuning.h"
 
 #include <wx/notebook.h>
 
@@ -66,21 +65,24 @@ const char* nameOf(Page page)
 }  // namespace
 
 frontend::frontend()
-    : Pelvaro(NULL, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, initialFrameSize(),
+    : Pelvaro(nullptr, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, initialFrameSize(),
               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
       m_socket(new wxSocketClient(wxSOCKET_NOWAIT)),
-      m_outputRetry(this, kOutputRetryTimer),
-      m_connectTimeout(this, kConnectTimeoutTimer),
-      m_connection(*this, [this] { m_views.append(Page::Log, kConnectionLostNote); })
+      m_connection(*this, [this] { m_views.append(Page::Log, kConnectionLostNote); }),
+      m_link(*m_socket, m_connection,
+             [this] {
+                 endConnection();
+                 m_socket->Close();
+             }),
+      m_connectTimeout(this)
 {
     fitToTextSize(*m_userText, *m_passText, *m_logText, *m_communicatePanel);
     m_socket->SetEventHandler(*this, 0);
     m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
     m_socket->Notify(true);
-    Connect(wxEVT_SOCKET, wxSocketEventHandler(frontend::OnSocketEvent), NULL, this);
-    Connect(kOutputRetryTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnOutputRetryTimer), NULL, this);
-    Connect(kConnectTimeoutTimer, wxEVT_TIMER, wxTimerEventHandler(frontend::OnConnectTimeout), NULL, this);
-    Connect(wxEVT_ACTIVATE, wxActivateEventHandler(frontend::OnActivate), NULL, this);
+    Connect(wxEVT_SOCKET, wxSocketEventHandler(frontend::OnSocketEvent), nullptr, this);
+    Connect(wxEVT_TIMER, wxTimerEventHandler(frontend::OnConnectTimeout), nullptr, this);
+    Connect(wxEVT_ACTIVATE, wxActivateEventHandler(frontend::OnActivate), nullptr, this);
     Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(frontend::OnCharHook), nullptr, this);
     nameForScreenReaders(*m_notebook, "Seiten");
     m_notebook->Connect(wxEVT_NOTEBOOK_PAGE_CHANGED, wxBookCtrlEventHandler(frontend::OnPageChanged), nullptr, this);
@@ -197,27 +199,7 @@ void frontend::OnSocketConnection(wxSocketEvent&)
     if (!m_connection.admit())
         return;
     m_connectTimeout.Stop();
-    enableDeadServerDetection(*m_socket);
-    size_t unacknowledged = 0;
-    if (!countUnacknowledgedBytes(*m_socket, unacknowledged))
-    {
-        limitSendBuffer(*m_socket, kUncountedSendBuffer);
-        m_backlog.limitWrites(kUncountedSendBuffer);
-    }
-}
-
-void frontend::OnOutputRetryTimer(wxTimerEvent&)
-{
-    // A server that has answered nothing for so long is taken for gone, as if
-    // the system had ended the connection. An idle connection, with nothing
-    // held, is watched by keepalive alone.
-    if (m_connection.connected() && serverFellSilent(*m_socket))
-    {
-        endConnection();
-        m_socket->Close();
-        return;
-    }
-    flushOutput();
+    m_link.tuneSocket();
 }
 
 void frontend::OnSocketLost(wxSocketEvent&)
@@ -239,8 +221,7 @@ void frontend::endConnection()
     handleLines(lines);
 
     m_connectTimeout.Stop();
-    m_outputRetry.Stop();
-    const LostCommands lost = m_backlog.drop();
+    const LostCommands lost = m_link.drop();
     if (m_connection.end() && lost.bytes > 0)
         m_views.gather(Page::Log, buildLostCommandsNote(lost.bytes, lost.exact));
     m_views.showGathered();
@@ -297,17 +278,9 @@ void frontend::handleLine(const FramedLine& framed)
         break;
     case LineKind::Other:
         if (m_showServerCheck->GetValue())
-            echoLine(line, framed.bytesCut);
+            m_views.gather(Page::Log, line + "\n", framed.bytesCut);
         break;
     }
-}
-
-void frontend::echoLine(const wxString& line, size_t bytesCut)
-{
-    if (bytesCut == 0)
-        m_views.gather(Page::Log, line + "\n");
-    else
-        m_views.gatherShown(Page::Log, makeDisplayable(line, bytesCut) + "\n");
 }
 
 void frontend::OnZVEI(const wxArrayString* fields)
@@ -432,24 +405,12 @@ void frontend::sendCommand(const Command& command)
 {
     if (m_connection.connected())
     {
-        if (!m_backlog.queue(command.wire))
+        if (!m_link.send(command.wire))
         {
             m_views.append(Page::Log, buildRefusedCommandNote(command.echo));
             return;
         }
-        flushOutput();
     }
     if (m_showClientCheck->GetValue())
         m_views.append(Page::Log, command.echo);
-}
-
-void frontend::flushOutput()
-{
-    if (m_connection.connected() && m_backlog.flush())
-    {
-        if (!m_outputRetry.IsRunning())
-            m_outputRetry.Start(kOutputRetryMs);
-        return;
-    }
-    m_outputRetry.Stop();
 }

@@ -3,7 +3,6 @@
 #include "alarm_attention.h"
 #include "alarm_notifier.h"
 #include "client_commands.h"
-#include "command_backlog.h"
 #include "connection_life.h"
 #include "input_pacing.h"
 #include "line_framer.h"
@@ -32,22 +31,6 @@ public:
     frontend();
     ~frontend() override;
 
-    // For tests that watch the connection or tune its socket.
-    bool isConnected() const { return m_connection.connected(); }
-    wxSocketBase& socket() { return *m_socket; }
-    // For tests that fill the views past small limits.
-    void limitViews(const ViewLimits& limits) { limitViews(limits, limits); }
-    void limitViews(const ViewLimits& alarmLimits, const ViewLimits& logLimits)
-    {
-        m_views.limit(alarmLimits, logLimits);
-    }
-    // For tests that wait until the views have been cut to their kept size.
-    bool trimmingViews() const { return m_views.trimming(); }
-    // For tests that click the notification, as the toolkit passes a click on.
-    wxNotificationMessage& notification() { return m_notifier.message(); }
-    // For tests that fill the command backlog.
-    static constexpr size_t kMaxUnsentCommandBytes = CommandBacklog::kMaxUnsentBytes;
-
 protected:
     void OnLoginBtn(wxCommandEvent& event) override;
     void OnInquiryBtn(wxCommandEvent& event) override;
@@ -62,8 +45,8 @@ protected:
 
 private:
     static constexpr size_t kReadChunk = 64 * 1024;
-    static constexpr int kOutputRetryMs = 10;
-    enum TimerId { kOutputRetryTimer = 1, kConnectTimeoutTimer };
+    // A connection attempt that gets no answer is given up after this long.
+    static constexpr int kConnectTimeoutMs = 30000;
 
     void OnSocketEvent(wxSocketEvent& event);
     void OnSocketInput(wxSocketEvent& event);
@@ -71,7 +54,6 @@ private:
     void readInput();
     void OnSocketConnection(wxSocketEvent& event);
     void OnSocketLost(wxSocketEvent& event);
-    void OnOutputRetryTimer(wxTimerEvent& event);
     void OnConnectTimeout(wxTimerEvent& event);
     void OnActivate(wxActivateEvent& event);
     void OnCharHook(wxKeyEvent& event);
@@ -84,7 +66,6 @@ private:
     size_t readAvailable(std::vector<FramedLine>& lines);
     void handleLines(const std::vector<FramedLine>& lines);
     void handleLine(const FramedLine& framed);
-    void echoLine(const wxString& line, size_t bytesCut);
     void appendAlarm(Page page, const AlarmLayout& layout, const wxArrayString* fields);
     // Asks for the operator's attention if an alarm or a failure report was
     // shown while another window is active.
@@ -96,22 +77,20 @@ private:
     void showPageAsked(int page);
 
     void sendCommand(const Command& command);
-    void flushOutput();
 
+protected:
+    // The members are constructed in this order, after the controls of
+    // Pelvaro, and the constructor relies on it: m_link is given m_socket and
+    // m_connection, and m_views the controls. Tests open them as they open the
+    // controls (tests/support/window_probe.h).
     wxSocketClient* m_socket;
     wxIPV4address m_address;
-    SocketCommandLink m_link{*m_socket};
-    CommandBacklog m_backlog{m_link};
+    ConnectionLife m_connection;
+    SocketCommandLink m_link;
     LineFramer m_framer;
     InputPacing m_inputPacing;
     ViewTable m_views{*this, *m_zveiText, *m_fmsText, *m_pocsagText, *m_logText};
-    // The toolkit's output notification does not reliably follow a write that
-    // would block, so bytes held back are retried on a timer. It runs while
-    // the system or the backlog holds commands, and also watches for a server
-    // that has fallen silent meanwhile.
-    wxTimer m_outputRetry;
     wxTimer m_connectTimeout;
-    ConnectionLife m_connection;
     AlarmAttention m_attention;
     AlarmNotifier m_notifier{*this, [this](int page) { showPageAsked(page); }};
 };

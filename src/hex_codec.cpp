@@ -6,7 +6,7 @@ bool convertHexToString(std::string hex, std::string& plain)
 {
     plain.clear();
     plain.reserve(hex.size() / 2);
-    for (std::size_t pos = 0; pos + 1 < hex.size(); pos += 2)
+    for (size_t pos = 0; pos + 1 < hex.size(); pos += 2)
     {
         const int high = convertNibbleToInt(hex[pos]);
         const int low = convertNibbleToInt(hex[pos + 1]);

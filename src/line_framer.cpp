@@ -5,7 +5,7 @@
 
 namespace
 {
-const char* firstLineEnd(const char* data, std::size_t size)
+const char* firstLineEnd(const char* data, size_t size)
 {
     const char* const lf = static_cast<const char*>(std::memchr(data, '\n', size));
     const char* const cr = static_cast<const char*>(std::memchr(data, '\r', lf ? lf - data : size));
@@ -13,9 +13,9 @@ const char* firstLineEnd(const char* data, std::size_t size)
 }
 }  // namespace
 
-LineFramer::LineFramer(std::size_t maxLineBytes) : m_maxLineBytes(std::max<std::size_t>(maxLineBytes, 1)) {}
+LineFramer::LineFramer(size_t maxLineBytes) : m_maxLineBytes(std::max<size_t>(maxLineBytes, 1)) {}
 
-void LineFramer::feed(const char* data, std::size_t size, std::vector<FramedLine>& lines)
+void LineFramer::feed(const char* data, size_t size, std::vector<FramedLine>& lines)
 {
     const char* const end = data + size;
     // Nothing read yet says whether a pending CR is followed by its LF.
@@ -27,9 +27,9 @@ void LineFramer::feed(const char* data, std::size_t size, std::vector<FramedLine
 
     while (data != end)
     {
-        const std::size_t room = m_maxLineBytes - m_partial.bytes.size();
+        const size_t room = m_maxLineBytes - m_partial.bytes.size();
         const bool full = room == 0;
-        const std::size_t span = full ? end - data : std::min<std::size_t>(end - data, room);
+        const size_t span = full ? end - data : std::min<size_t>(end - data, room);
         const char* const stop = firstLineEnd(data, span);
         const char* const taken = stop ? stop : data + span;
         if (full)

@@ -9,7 +9,7 @@
 struct FramedLine
 {
     std::string bytes;
-    std::size_t bytesCut = 0;
+    size_t bytesCut = 0;
 
     bool operator==(const FramedLine& other) const { return bytes == other.bytes && bytesCut == other.bytesCut; }
 };
@@ -22,23 +22,23 @@ class LineFramer
 public:
     // A line keeps at most this many bytes, so a server that never ends its
     // line cannot exhaust memory; the rest, up to the line end, is counted.
-    static constexpr std::size_t kMaxLineBytes = 16 * 1024 * 1024;
+    static constexpr size_t kMaxLineBytes = 16 * 1024 * 1024;
 
-    explicit LineFramer(std::size_t maxLineBytes = kMaxLineBytes);
+    explicit LineFramer(size_t maxLineBytes = kMaxLineBytes);
 
     // Appends every line that `data` completes to `lines`.
-    void feed(const char* data, std::size_t size, std::vector<FramedLine>& lines);
+    void feed(const char* data, size_t size, std::vector<FramedLine>& lines);
 
     // Hands out the unfinished line, if any, when the stream has ended.
     bool takeUnfinished(FramedLine& line);
 
     // The bytes of the line not ended yet, those past the limit included.
-    std::size_t unfinishedBytes() const { return m_partial.bytes.size() + m_partial.bytesCut; }
+    size_t unfinishedBytes() const { return m_partial.bytes.size() + m_partial.bytesCut; }
 
 private:
     void endLine(std::vector<FramedLine>& lines);
 
-    std::size_t m_maxLineBytes;
+    size_t m_maxLineBytes;
     FramedLine m_partial;
     bool m_lastWasCr = false;
 };

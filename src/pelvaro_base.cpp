@@ -158,28 +158,23 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
     this->Layout();
 
     // Connect Events
-    m_loginBtn->Connect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnLoginBtn), NULL, this);
-    m_inquiryBtn->Connect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnInquiryBtn), NULL, this);
-    m_channelInfoBtn->Connect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnChannelInfoBtn), NULL,
-                              this);
-    m_keepaliveBtn->Connect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnKeepaliveBtn), NULL,
-                            this);
-    m_logoffBtn->Connect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnLogoffBtn), NULL, this);
-    m_userText->Connect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
-    m_passText->Connect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
+    m_loginBtn->Connect(wxEVT_BUTTON, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
+    m_inquiryBtn->Connect(wxEVT_BUTTON, wxCommandEventHandler(Pelvaro::OnInquiryBtn), nullptr, this);
+    m_channelInfoBtn->Connect(wxEVT_BUTTON, wxCommandEventHandler(Pelvaro::OnChannelInfoBtn), nullptr, this);
+    m_keepaliveBtn->Connect(wxEVT_BUTTON, wxCommandEventHandler(Pelvaro::OnKeepaliveBtn), nullptr, this);
+    m_logoffBtn->Connect(wxEVT_BUTTON, wxCommandEventHandler(Pelvaro::OnLogoffBtn), nullptr, this);
+    m_userText->Connect(wxEVT_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
+    m_passText->Connect(wxEVT_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
 }
 
 Pelvaro::~Pelvaro()
 {
     // Disconnect Events
-    m_loginBtn->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnLoginBtn), NULL, this);
-    m_inquiryBtn->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnInquiryBtn), NULL,
-                             this);
-    m_channelInfoBtn->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnChannelInfoBtn),
-                                 NULL, this);
-    m_keepaliveBtn->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnKeepaliveBtn), NULL,
-                               this);
-    m_logoffBtn->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(Pelvaro::OnLogoffBtn), NULL, this);
-    m_userText->Disconnect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
-    m_passText->Disconnect(wxEVT_COMMAND_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
+    m_loginBtn->Disconnect(wxEVT_BUTTON, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
+    m_inquiryBtn->Disconnect(wxEVT_BUTTON, wxCommandEventHandler(Pelvaro::OnInquiryBtn), nullptr, this);
+    m_channelInfoBtn->Disconnect(wxEVT_BUTTON, wxCommandEventHandler(Pelvaro::OnChannelInfoBtn), nullptr, this);
+    m_keepaliveBtn->Disconnect(wxEVT_BUTTON, wxCommandEventHandler(Pelvaro::OnKeepaliveBtn), nullptr, this);
+    m_logoffBtn->Disconnect(wxEVT_BUTTON, wxCommandEventHandler(Pelvaro::OnLogoffBtn), nullptr, this);
+    m_userText->Disconnect(wxEVT_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
+    m_passText->Disconnect(wxEVT_TEXT_ENTER, wxCommandEventHandler(Pelvaro::OnLoginBtn), nullptr, this);
 }

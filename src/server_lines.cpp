@@ -1,7 +1,6 @@
 #include "server_lines.h"
 
 #include "hex_codec.h"
-#include "operator_notes.h"
 
 #include <algorithm>
 
@@ -52,89 +51,6 @@ bool convertTextToBytes(const wxString& text, std::string& bytes)
         bytes.push_back(static_cast<char>(code));
     }
     return true;
-}
-
-namespace
-{
-bool fitsAView(const wxString& text)
-{
-    size_t run = 0;
-    for (const wxUniChar ch : text)
-    {
-        if (ch == 0 || ch == '\r')
-            return false;
-        run = ch == '\n' ? 0 : run + 1;
-        if (run > kDisplayBreakEvery)
-            return false;
-    }
-    return true;
-}
-
-// The text after the line end that ends its `count`th line, or its end.
-size_t afterLineEnds(const wxString& text, size_t count)
-{
-    size_t at = 0;
-    for (size_t found = 0; found < count; ++found)
-    {
-        at = text.find('\n', at);
-        if (at == wxString::npos)
-            return text.length();
-        ++at;
-    }
-    return at;
-}
-
-wxString withinLineLimit(const wxString& shown)
-{
-    const size_t lineEnds = static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n'));
-    if (lineEnds <= kMaxDisplayLines)
-        return shown;
-    const size_t headLines = kMaxDisplayLines - kDisplayTailLines - 1;
-    const size_t leftOut = lineEnds - headLines - kDisplayTailLines;
-    const size_t headEnd = afterLineEnds(shown, headLines);
-    const size_t tailStart = afterLineEnds(shown, lineEnds - kDisplayTailLines);
-    return shown.substr(0, headEnd) + buildLeftOutLinesNote(leftOut) + shown.substr(tailStart);
-}
-}  // namespace
-
-wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
-{
-    if (leftOutAtEnd == 0 && fitsAView(text))
-        return withinLineLimit(text);
-    wxString shown;
-    shown.reserve(text.length());
-    size_t run = 0;
-    size_t leftOut = 0;
-    bool afterCr = false;
-    for (const wxUniChar ch : text)
-    {
-        const bool lfOfCrLf = afterCr && ch == '\n';
-        afterCr = ch == '\r';
-        if (lfOfCrLf)
-            continue;
-        if (ch == '\n' || ch == '\r')
-        {
-            if (leftOut > 0)
-                shown << buildLeftOutNote(leftOut);
-            shown << '\n';
-            run = 0;
-            leftOut = 0;
-            continue;
-        }
-        if (run == kMaxDisplayRun)
-        {
-            ++leftOut;
-            continue;
-        }
-        if (run > 0 && run % kDisplayBreakEvery == 0)
-            shown << '\n';
-        shown << (ch == 0 ? wxUniChar(0x2400) : ch);
-        ++run;
-    }
-    leftOut += leftOutAtEnd;
-    if (leftOut > 0)
-        shown << buildLeftOutNote(leftOut);
-    return withinLineLimit(shown);
 }
 
 wxArrayString splitFields(const wxString& line)

@@ -23,9 +23,6 @@ constexpr int kUnacknowledgedLimitMs = 30000;
 constexpr int kSilenceLimitMs = 30000;
 constexpr int kMostProbeIntervalMs = 10000;
 
-// A connection attempt that gets no answer is given up after this long.
-constexpr int kConnectTimeoutMs = 30000;
-
 // Sets the options above on a connected socket.
 void enableDeadServerDetection(wxSocketBase& socket);
 
@@ -38,7 +35,7 @@ bool serverFellSilent(wxSocketBase& socket);
 // The bytes the system holds for sending that the server has not acknowledged,
 // on a socket that is still open. False where the platform cannot tell, or
 // the socket is already closed.
-bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes);
+bool countUnacknowledgedBytes(wxSocketBase& socket, size_t& bytes);
 
 // How many bytes the system can be given now so that all it holds fits in
 // the window the server last offered; `unknown` where the platform cannot
@@ -47,12 +44,12 @@ bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes);
 // probe: a server that has stopped reading would be taken for a dead one.
 // Data kept within the window never waits for it to open, and the idle
 // connection is watched by keepalive, which such a server answers.
-std::size_t roomForSending(wxSocketBase& socket, std::size_t unknown);
+size_t roomForSending(wxSocketBase& socket, size_t unknown);
 
 // Where the system cannot say what it holds, it is given no more than this at
 // a time and asked to hold no more: a system that takes megabytes would
 // otherwise leave the program nothing to count when the connection dies.
-constexpr std::size_t kUncountedSendBuffer = 16 * 1024;
+constexpr size_t kUncountedSendBuffer = 16 * 1024;
 
 // Asks the system to hold at most about `bytes` for sending on `socket`.
-void limitSendBuffer(wxSocketBase& socket, std::size_t bytes);
+void limitSendBuffer(wxSocketBase& socket, size_t bytes);

@@ -24,8 +24,8 @@ constexpr unsigned kTcpCloseWait = 8;
 
 struct SendState
 {
-    std::size_t queued = 0;      // held by the system: unacknowledged or not sent yet
-    std::size_t peerWindow = 0;  // what the server last said it has room for
+    size_t queued = 0;      // held by the system: unacknowledged or not sent yet
+    size_t peerWindow = 0;  // what the server last said it has room for
 };
 
 void setIntOption(wxSocketBase& socket, int level, int name, int value)
@@ -54,7 +54,7 @@ bool sendStateOf(wxSocketBase& socket, SendState& state)
     tcp_info info;
     if (!standingConnectionInfo(socket, info))
         return false;
-    state.queued = static_cast<std::size_t>(queued);
+    state.queued = static_cast<size_t>(queued);
     state.peerWindow = info.tcpi_snd_wnd;
     return true;
 }
@@ -93,12 +93,12 @@ bool serverFellSilent(wxSocketBase& socket)
     return dataUnanswered || info.tcpi_probes >= 2;
 }
 
-void limitSendBuffer(wxSocketBase& socket, std::size_t bytes)
+void limitSendBuffer(wxSocketBase& socket, size_t bytes)
 {
     setIntOption(socket, SOL_SOCKET, SO_SNDBUF, static_cast<int>(bytes));
 }
 
-bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes)
+bool countUnacknowledgedBytes(wxSocketBase& socket, size_t& bytes)
 {
     SendState state;
     bytes = 0;
@@ -108,7 +108,7 @@ bool countUnacknowledgedBytes(wxSocketBase& socket, std::size_t& bytes)
     return true;
 }
 
-std::size_t roomForSending(wxSocketBase& socket, std::size_t unknown)
+size_t roomForSending(wxSocketBase& socket, size_t unknown)
 {
     SendState state;
     if (!sendStateOf(socket, state))

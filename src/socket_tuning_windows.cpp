@@ -40,7 +40,7 @@ void enableDeadServerDetection(wxSocketBase& socket)
     timers.keepalivetime = kKeepaliveIdleSeconds * 1000;
     timers.keepaliveinterval = kKeepaliveProbes * kKeepaliveIntervalSeconds * 1000 / kFixedProbes;
     DWORD returned = 0;
-    WSAIoctl(socket.GetSocket(), SIO_KEEPALIVE_VALS, &timers, sizeof timers, NULL, 0, &returned, NULL, NULL);
+    WSAIoctl(socket.GetSocket(), SIO_KEEPALIVE_VALS, &timers, sizeof timers, nullptr, 0, &returned, nullptr, nullptr);
     setIntOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, kKeepaliveIdleSeconds);
     setIntOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, kKeepaliveIntervalSeconds);
     setIntOption(socket, IPPROTO_TCP, TCP_KEEPCNT, kKeepaliveProbes);
@@ -55,19 +55,19 @@ bool serverFellSilent(wxSocketBase&)
     return false;
 }
 
-void limitSendBuffer(wxSocketBase& socket, std::size_t bytes)
+void limitSendBuffer(wxSocketBase& socket, size_t bytes)
 {
     setIntOption(socket, SOL_SOCKET, SO_SNDBUF, static_cast<int>(bytes));
 }
 
 // Windows cannot say what it holds for sending, nor what the server offers.
-bool countUnacknowledgedBytes(wxSocketBase&, std::size_t& bytes)
+bool countUnacknowledgedBytes(wxSocketBase&, size_t& bytes)
 {
     bytes = 0;
     return false;
 }
 
-std::size_t roomForSending(wxSocketBase&, std::size_t unknown)
+size_t roomForSending(wxSocketBase&, size_t unknown)
 {
     return unknown;
 }

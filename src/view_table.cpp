@@ -2,7 +2,6 @@
 
 #include "operator_notes.h"
 #include "screen_reader_name.h"
-#include "server_lines.h"
 
 namespace
 {
@@ -31,14 +30,9 @@ ViewTable::ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxText
     nameForScreenReaders(pocsag, "POCSAG");
 }
 
-void ViewTable::gather(Page page, const wxString& text)
+void ViewTable::gather(Page page, const wxString& text, size_t leftOutAtEnd)
 {
-    gatherShown(page, makeDisplayable(text));
-}
-
-void ViewTable::gatherShown(Page page, const wxString& shown)
-{
-    viewOf(page).gathered.add(shown);
+    viewOf(page).gathered.add(makeDisplayable(text, leftOutAtEnd));
 }
 
 void ViewTable::showGathered()
@@ -59,7 +53,7 @@ void ViewTable::append(Page page, const wxString& text)
 
 void ViewTable::limit(const ViewLimits& alarmLimits, const ViewLimits& logLimits)
 {
-    for (std::size_t page = 0; page < kPageCount; ++page)
+    for (size_t page = 0; page < kPageCount; ++page)
         m_views[page].bounded.setLimits(static_cast<Page>(page) == Page::Log ? logLimits : alarmLimits);
 }
 
@@ -82,7 +76,7 @@ void ViewTable::appendBlocks(View& view, const BlockText& shown)
 // One slice a turn, so that no turn of the event loop waits long for a trim.
 bool ViewTable::cutTrimSlice()
 {
-    for (std::size_t tried = 0; tried < kPageCount; ++tried)
+    for (size_t tried = 0; tried < kPageCount; ++tried)
     {
         View& view = m_views[m_nextTrimmed];
         m_nextTrimmed = (m_nextTrimmed + 1) % kPageCount;
@@ -96,9 +90,26 @@ bool ViewTable::cutTrimSlice()
 
 void ViewTable::noteEndedTrim(View& view)
 {
-    const std::size_t removed = view.bounded.takeEndedTrimLines();
+    const size_t removed = view.bounded.takeEndedTrimLines();
     if (removed == 0)
         return;
     const wxString note = buildTrimmedNote(view.pageName, removed);
     append(Page::Log, viewOf(Page::Log).bounded.endsWithLineEnd() ? note : "\n" + note);
+}
+
+IdleWork::IdleWork(wxWindow& window, std::function<bool()> work) : m_window(window), m_work(std::move(work))
+{
+    m_window.Connect(wxEVT_IDLE, wxIdleEventHandler(IdleWork::OnIdle), nullptr, this);
+}
+
+IdleWork::~IdleWork()
+{
+    m_window.Disconnect(wxEVT_IDLE, wxIdleEventHandler(IdleWork::OnIdle), nullptr, this);
+}
+
+void IdleWork::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (m_work())
+        event.RequestMore();
 }

@@ -2,18 +2,39 @@
 
 #include "view_trimming.h"
 
+#include <wx/event.h>
 #include <wx/string.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
 #include <array>
 #include <cstddef>
+#include <functional>
 
 // The notebook's text views, in the order in which gathered text is shown and
 // trims take their turns: the alarm pages first, so that their trim notes
 // reach the Log before its own text.
-enum class Page : std::size_t { Zvei, Fms, Pocsag, Log };
-constexpr std::size_t kPageCount = 4;
+enum class Page : size_t { Zvei, Fms, Pocsag, Log };
+constexpr size_t kPageCount = 4;
+
+// Calls `work` in `window`'s idle time, once an idle turn, for as long as it
+// says that more is left: work that runs there never holds up input, drawing
+// or the text view's layout.
+class IdleWork : public wxEvtHandler
+{
+public:
+    IdleWork(wxWindow& window, std::function<bool()> work);
+    ~IdleWork() override;
+
+    IdleWork(const IdleWork&) = delete;
+    IdleWork& operator=(const IdleWork&) = delete;
+
+private:
+    void OnIdle(wxIdleEvent& event);
+
+    wxWindow& m_window;
+    std::function<bool()> m_work;
+};
 
 // Every view with its limits, its fill and the text gathered for it. All text
 // for a view goes through here, so that none can stall it or outgrow its
@@ -23,12 +44,11 @@ class ViewTable
 public:
     ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxTextCtrl& pocsag, wxTextCtrl& log);
 
-    // Gathers `text`, made fit for a view, as one block for `page`: while one
+    // Gathers `text`, made fit for a view (with `leftOutAtEnd` as
+    // makeDisplayable takes it), as one block for `page`: while one
     // notification is handled, so that a burst costs one append per view
     // rather than one per line.
-    void gather(Page page, const wxString& text);
-    // The same for text that is fit for a view already.
-    void gatherShown(Page page, const wxString& shown);
+    void gather(Page page, const wxString& text, size_t leftOutAtEnd = 0);
     // Appends what was gathered.
     void showGathered();
     // Appends `text`, made fit for a view, to `page` at once.
@@ -46,12 +66,12 @@ private:
         const char* pageName;  // as the Log's trim notes name the page
     };
 
-    View& viewOf(Page page) { return m_views[static_cast<std::size_t>(page)]; }
+    View& viewOf(Page page) { return m_views[static_cast<size_t>(page)]; }
     void appendBlocks(View& view, const BlockText& shown);
     bool cutTrimSlice();
     void noteEndedTrim(View& view);
 
     std::array<View, kPageCount> m_views;
-    std::size_t m_nextTrimmed = 0;  // where the next idle turn looks for a trim first, so that all views get their turn
+    size_t m_nextTrimmed = 0;  // where the next idle turn looks for a trim first, so that all views get their turn
     IdleWork m_trimInIdle;
 };

@@ -1,147 +1,20 @@
 #pragma once
 
-#include "server_lines.h"
+#include "view_text.h"
 
-#include <wx/event.h>
-#include <wx/string.h>
 #include <wx/textctrl.h>
 
 #include <cstddef>
-#include <deque>
-#include <functional>
-#include <vector>
 
-// A view that grew without end would, over months or in a flood, take all
-// memory and lose every alarm on screen with the program. So each view keeps
-// the newest text: past either limit its oldest lines go down to the kept
-// size. They go in slices, spread over the event loop's idle turns: removing
-// half a million lines at once held the event loop for up to a third of a
-// second.
-struct ViewLimits
-{
-    size_t maxLines;
-    size_t maxChars;
-    size_t keptLines;
-    size_t keptChars;
-};
-
-// What GTK's text view holds costs about 187 bytes a line and 1.2 bytes a
-// character (measured with the soak bench, with short lines at these limits
-// and with 900-character texts at reduced ones; fragmentation after trims
-// included). Every view at both of its limits then takes
-// 6.7 M lines * 187 B + 144 M characters * 1.2 B = 1.43 GB, below the 1.5 GB
-// ceiling over start-up. The line limits were set first; the character limits
-// take what room is left. At one alarm a second with 160-character texts
-// (236 to 271 characters a block) an alarm page keeps 1.7 to 2 days; the Log
-// keeps about five days of one echoed 50-character line a second.
-constexpr ViewLimits kAlarmViewLimits = {1900000, 40000000, 1400000, 30000000};
-constexpr ViewLimits kLogViewLimits = {1000000, 24000000, 750000, 18000000};
-
-constexpr size_t kBytesPerViewLine = 187;
-constexpr size_t kBytesPerTenViewChars = 12;
-constexpr size_t kMostViewBytes = 1500000000;
-
-constexpr size_t bytesAtBothLimits(const ViewLimits& limits)
-{
-    return limits.maxLines * kBytesPerViewLine + limits.maxChars * kBytesPerTenViewChars / 10;
-}
-
-// A trim never takes the block just appended, so a view holds at most one
-// block more than its limits: one of kMaxDisplayLines lines, each of them as
-// long as a shown line gets (1.47 MB).
-constexpr size_t kBytesOfTheLongestBlock =
-    kMaxDisplayLines * (kBytesPerViewLine + kMostDisplayLineChars * kBytesPerTenViewChars / 10);
-static_assert(3 * bytesAtBothLimits(kAlarmViewLimits) + bytesAtBothLimits(kLogViewLimits) +
-                      4 * kBytesOfTheLongestBlock <=
-                  kMostViewBytes,
-              "every view at both of its limits, with a longest block over them, must fit below the memory ceiling");
-
-// The most text between two marks, and so the most that one slice removes,
-// up to the end of the block that reaches it. A single block longer than that
-// is cut whole, in one slice; only a hostile server's line of megabytes makes
-// one. In slices of so much, no turn of the event loop that cut one took
-// longer than 60 ms, its appending included (soak bench).
-constexpr size_t kMostLinesASlice = 8192;
-constexpr size_t kMostCharsASlice = 1000000;
-
-// A line start in a view: what the program had appended before it, and the
-// control's own position of it. Positions are taken from the control, since
-// not every control counts a line end as one character (Windows' counts two),
-// and its line numbers count the lines that it wraps.
-struct ViewMark
-{
-    size_t lineEnds;
-    size_t chars;
-    long position;
-};
-
-// Text for a view, made of blocks (an alarm, a failure report, a Log line or
-// note), with the end of each: the places where the view may start. The text
-// itself cannot say where a block ends, since an alarm text may hold empty
-// lines.
-class BlockText
-{
-public:
-    // Appends one block of text ready for a view.
-    void add(const wxString& shown);
-    void clear();
-    bool empty() const { return m_text.empty(); }
-    const wxString& text() const { return m_text; }
-    // The offset after each block in text(), in ascending order.
-    const std::vector<size_t>& blockEnds() const { return m_blockEnds; }
-
-private:
-    wxString m_text;
-    std::vector<size_t> m_blockEnds;
-};
-
-// What a view holds, as counted by the program while it appends, and the
-// block starts where its oldest text may be cut, oldest first. A mark is set
-// at the first block end after about every eighth of the room between the
-// kept size and the limit, or every slice where that is less, so that cutting
-// at one keeps the oldest block whole and leaves the view well below its
-// limits.
-struct ViewFill
-{
-    size_t lineEnds = 0;
-    size_t chars = 0;
-    bool endsWithLineEnd = true;
-    std::deque<ViewMark> marks;
-
-    void add(const wxString& shown);
-};
+// The window's half of a bounded view: the text control, appended to and
+// cut as the counts of view_text decide.
 
 // Lifts the native control's own limit on how much text `view` takes, so
-// that only the limits above ever cut what it shows.
+// that only the view's limits ever cut what it shows.
 void liftNativeTextLimit(wxTextCtrl& view);
 
 // Appends `shown` to `view`, in as many pieces as it needs marks.
 void appendToView(wxTextCtrl& view, ViewFill& fill, const BlockText& shown, const ViewLimits& limits);
-
-bool needsTrimming(const ViewFill& fill, const ViewLimits& limits);
-
-// A trim of one view, decided from its counts alone: it starts once the view
-// is past a limit and removes the oldest text, a mark at a time, through the
-// first mark that leaves the view at its kept size, or as near to it as the
-// marks allow.
-class ViewTrim
-{
-public:
-    // Starts a trim when `fill` is past a limit and none is under way. The
-    // text after the last mark before the view's end is never part of it.
-    void startIfDue(const ViewFill& fill, const ViewLimits& limits);
-    bool underWay() const { return m_marksToGo > 0; }
-    // Takes the text before the oldest mark off `fill` and returns that mark,
-    // whose position is where the view is to be cut. Only while under way.
-    ViewMark takeSlice(ViewFill& fill);
-    // The lines removed by trims that ended since the last call.
-    size_t takeEndedTrimLines();
-
-private:
-    size_t m_marksToGo = 0;
-    size_t m_linesRemoved = 0;
-    size_t m_endedTrimLines = 0;
-};
 
 // A view with its limits. Appending keeps it within them at once, cutting
 // as little as that takes; the rest of a trim waits for cutSlice().
@@ -165,23 +38,4 @@ private:
     ViewLimits m_limits;
     ViewFill m_fill;
     ViewTrim m_trim;
-};
-
-// Calls `work` in `window`'s idle time, once an idle turn, for as long as it
-// says that more is left: work that runs there never holds up input, drawing
-// or the text view's layout.
-class IdleWork
-{
-public:
-    IdleWork(wxWindow& window, std::function<bool()> work);
-    ~IdleWork();
-
-    IdleWork(const IdleWork&) = delete;
-    IdleWork& operator=(const IdleWork&) = delete;
-
-private:
-    void onIdle(wxIdleEvent& event);
-
-    wxWindow& m_window;
-    std::function<bool()> m_work;
 };

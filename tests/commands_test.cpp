@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include "command_backlog.h"
 #include "socket_tuning.h"
 
 #include <wx/regex.h>
@@ -224,7 +225,7 @@ TEST_F(StalledServerTest, ResetCountsWhatTheSystemStillHeld)
     for (size_t i = 0; i < keepalives; ++i)
         click(window->m_keepaliveBtn);
     const size_t sent = logins * loginBytes + keepalives * ("202" + kNativeLineEnd).size();
-    ASSERT_LT(sent, frontend::kMaxUnsentCommandBytes) << "nothing may be refused";
+    ASSERT_LT(sent, CommandBacklog::kMaxUnsentBytes) << "nothing may be refused";
     ASSERT_EQ(window->m_logText->GetValue(), "");
 
     server.reset();

@@ -6,6 +6,7 @@
 
 #include "case_text.h"
 #include "server_lines.h"
+#include "view_text.h"
 #include "window_fixture.h"
 
 

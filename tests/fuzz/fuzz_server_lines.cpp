@@ -6,6 +6,7 @@
 #include "operator_notes.h"
 #include "server_lines.h"
 #include "tokenizer_fields.h"
+#include "view_text.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// frontend with its controls open to tests and benchmarks.
+// frontend with its controls and its parts open to tests and benchmarks.
 struct FrontendProbe : frontend
 {
     using Pelvaro::m_channelInfoBtn;
@@ -23,6 +23,20 @@ struct FrontendProbe : frontend
     using Pelvaro::m_showServerCheck;
     using Pelvaro::m_userText;
     using Pelvaro::m_zveiText;
+
+    // For tests that watch the connection or tune its socket.
+    bool isConnected() const { return m_connection.connected(); }
+    wxSocketBase& socket() { return *m_socket; }
+    // For tests that fill the views past small limits.
+    void limitViews(const ViewLimits& limits) { limitViews(limits, limits); }
+    void limitViews(const ViewLimits& alarmLimits, const ViewLimits& logLimits)
+    {
+        m_views.limit(alarmLimits, logLimits);
+    }
+    // For tests that wait until the views have been cut to their kept size.
+    bool trimmingViews() const { return m_views.trimming(); }
+    // For tests that click the notification, as the toolkit passes a click on.
+    wxNotificationMessage& notification() { return m_notifier.message(); }
 };
 
 // Opens and shows the window, `dialogs` answering its prompts with `host` and `port`.

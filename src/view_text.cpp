@@ -1,0 +1,241 @@
+#include "view_text.h"
+
+#include "operator_notes.h"
+
+#include <algorithm>
+
+namespace
+{
+bool fitsAView(const wxString& text)
+{
+    size_t run = 0;
+    for (const wxUniChar ch : text)
+    {
+        if (ch == 0 || ch == '\r')
+            return false;
+        run = ch == '\n' ? 0 : run + 1;
+        if (run > kDisplayBreakEvery)
+            return false;
+    }
+    return true;
+}
+
+// The text after the line end that ends its `count`th line, or its end.
+size_t afterLineEnds(const wxString& text, size_t count)
+{
+    size_t at = 0;
+    for (size_t found = 0; found < count; ++found)
+    {
+        at = text.find('\n', at);
+        if (at == wxString::npos)
+            return text.length();
+        ++at;
+    }
+    return at;
+}
+
+wxString withinLineLimit(const wxString& shown)
+{
+    const size_t lineEnds = static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n'));
+    if (lineEnds <= kMaxDisplayLines)
+        return shown;
+    const size_t headLines = kMaxDisplayLines - kDisplayTailLines - 1;
+    const size_t leftOut = lineEnds - headLines - kDisplayTailLines;
+    const size_t headEnd = afterLineEnds(shown, headLines);
+    const size_t tailStart = afterLineEnds(shown, lineEnds - kDisplayTailLines);
+    return shown.substr(0, headEnd) + buildLeftOutLinesNote(leftOut) + shown.substr(tailStart);
+}
+
+// Where the line end that closes `text` starts, or its length if none does.
+size_t closingLineEnd(const wxString& text)
+{
+    size_t start = text.length();
+    if (start > 0 && text[start - 1] == '\n')
+        --start;
+    if (start > 0 && text[start - 1] == '\r')
+        --start;
+    return start;
+}
+}  // namespace
+
+wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
+{
+    if (leftOutAtEnd == 0 && fitsAView(text))
+        return withinLineLimit(text);
+    wxString shown;
+    shown.reserve(text.length());
+    const size_t closing = leftOutAtEnd > 0 ? closingLineEnd(text) : text.length();
+    size_t at = 0;
+    size_t run = 0;
+    size_t leftOut = 0;
+    bool afterCr = false;
+    for (const wxUniChar ch : text)
+    {
+        const size_t index = at++;
+        const bool lfOfCrLf = afterCr && ch == '\n';
+        afterCr = ch == '\r';
+        if (lfOfCrLf)
+            continue;
+        if (ch == '\n' || ch == '\r')
+        {
+            if (index == closing)
+            {
+                leftOut += leftOutAtEnd;
+                leftOutAtEnd = 0;
+            }
+            if (leftOut > 0)
+                shown << buildLeftOutNote(leftOut);
+            shown << '\n';
+            run = 0;
+            leftOut = 0;
+            continue;
+        }
+        if (run == kMaxDisplayRun)
+        {
+            ++leftOut;
+            continue;
+        }
+        if (run > 0 && run % kDisplayBreakEvery == 0)
+            shown << '\n';
+        shown << (ch == 0 ? wxUniChar(0x2400) : ch);
+        ++run;
+    }
+    leftOut += leftOutAtEnd;
+    if (leftOut > 0)
+        shown << buildLeftOutNote(leftOut);
+    return withinLineLimit(shown);
+}
+
+void ViewFill::add(const wxString& shown)
+{
+    if (shown.empty())
+        return;
+    lineEnds += static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n'));
+    chars += shown.length();
+    endsWithLineEnd = shown.Last() == '\n';
+}
+
+void BlockText::add(const wxString& shown)
+{
+    if (shown.empty())
+        return;
+    m_text << shown;
+    m_blockEnds.push_back(m_text.length());
+}
+
+void BlockText::clear()
+{
+    m_text.clear();
+    m_blockEnds.clear();
+}
+
+namespace
+{
+// A limit that is also the kept size leaves no room: the limit stands for it.
+size_t markSpacing(size_t limit, size_t kept, size_t mostASlice)
+{
+    return std::clamp<size_t>((limit > kept ? limit - kept : limit) / 8, 1, mostASlice);
+}
+
+// How much text may come between two marks.
+struct MarkSpacing
+{
+    explicit MarkSpacing(const ViewLimits& limits)
+        : lineEnds(markSpacing(limits.maxLines, limits.keptLines, kMostLinesASlice)),
+          chars(markSpacing(limits.maxChars, limits.keptChars, kMostCharsASlice))
+    {
+    }
+
+    // Whether so much text since the last mark fills the spacing.
+    bool filled(size_t sinceLineEnds, size_t sinceChars) const
+    {
+        return sinceLineEnds >= lineEnds || sinceChars >= chars;
+    }
+
+    size_t lineEnds;
+    size_t chars;
+};
+
+ViewMark lastMark(const ViewFill& fill)
+{
+    return fill.marks.empty() ? ViewMark{0, 0, 0} : fill.marks.back();
+}
+
+}  // namespace
+
+size_t ViewFill::endOfPiece(const BlockText& shown, size_t begin, const ViewLimits& limits) const
+{
+    const MarkSpacing spacing(limits);
+    const ViewMark last = lastMark(*this);
+    size_t sinceLineEnds = lineEnds - last.lineEnds;
+    size_t sinceChars = chars - last.chars;
+    const wxString& text = shown.text();
+    const std::vector<size_t>& ends = shown.blockEnds();
+    for (auto end = std::upper_bound(ends.begin(), ends.end(), begin); end != ends.end(); ++end)
+    {
+        const size_t blockBegin = std::max(begin, end == ends.begin() ? 0 : *(end - 1));
+        sinceLineEnds += static_cast<size_t>(std::count(text.begin() + blockBegin, text.begin() + *end, '\n'));
+        sinceChars += *end - blockBegin;
+        if (spacing.filled(sinceLineEnds, sinceChars))
+            return *end;
+    }
+    return text.length();
+}
+
+bool ViewFill::markIsDue(const ViewLimits& limits) const
+{
+    // A view is cut at a line start only.
+    if (!endsWithLineEnd)
+        return false;
+    const MarkSpacing spacing(limits);
+    const ViewMark last = lastMark(*this);
+    return spacing.filled(lineEnds - last.lineEnds, chars - last.chars);
+}
+
+bool needsTrimming(const ViewFill& fill, const ViewLimits& limits)
+{
+    return fill.lineEnds > limits.maxLines || fill.chars > limits.maxChars;
+}
+
+void ViewTrim::startIfDue(const ViewFill& fill, const ViewLimits& limits)
+{
+    if (underWay() || !needsTrimming(fill, limits))
+        return;
+    // A cut at the view's end would take the block just appended with the
+    // rest: the newest text stays, whatever it holds.
+    auto usable = fill.marks.end();
+    if (!fill.marks.empty() && fill.marks.back().lineEnds == fill.lineEnds && fill.marks.back().chars == fill.chars)
+        --usable;
+    if (usable == fill.marks.begin())
+        return;
+    const size_t lineEndsToGo = fill.lineEnds > limits.keptLines ? fill.lineEnds - limits.keptLines : 0;
+    const size_t charsToGo = fill.chars > limits.keptChars ? fill.chars - limits.keptChars : 0;
+    const auto through = std::find_if(fill.marks.begin(), usable, [&](const ViewMark& mark) {
+        return mark.lineEnds >= lineEndsToGo && mark.chars >= charsToGo;
+    });
+    m_marksToGo = static_cast<size_t>(std::distance(fill.marks.begin(), through));
+    if (through != usable)
+        ++m_marksToGo;
+    m_linesRemoved = 0;
+}
+
+ViewMark ViewTrim::takeSlice(ViewFill& fill)
+{
+    const ViewMark removed = fill.marks.front();
+    fill.marks.pop_front();
+    for (ViewMark& mark : fill.marks)
+        mark = {mark.lineEnds - removed.lineEnds, mark.chars - removed.chars, mark.position - removed.position};
+    fill.lineEnds -= removed.lineEnds;
+    fill.chars -= removed.chars;
+    m_linesRemoved += removed.lineEnds;
+    if (--m_marksToGo == 0)
+        m_endedTrimLines += m_linesRemoved;
+    return removed;
+}
+
+size_t ViewTrim::takeEndedTrimLines()
+{
+    const size_t lines = m_endedTrimLines;
+    m_endedTrimLines = 0;
+    return lines;
+}

@@ -1,0 +1,303 @@
+#include "view_text.h"
+
+#include "hex_codec.h"
+#include "named_cases.h"
+#include "server_lines.h"
+#include "wx_printers.h"
+
+#include <gtest/gtest.h>
+
+TEST(DisplayableText, ShowsNulAsASign)
+{
+    EXPECT_EQ(makeDisplayable("plain\nlines\n"), "plain\nlines\n");
+    const wxString shown = makeDisplayable(convertBytesToText(std::string("a\0b", 3)));
+    EXPECT_EQ(shown, wxString::FromUTF8("a\xe2\x90\x80" "b"));
+}
+
+TEST(DisplayableText, ShowsEveryCrAsOneLineEnd)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\rb\r", "a\nb\n"},
+        {"a\r\rb", "a\n\nb"},
+        {"a\n\rb", "a\n\nb"},
+        {"a\r\n\nb", "a\n\nb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(makeDisplayable(c.text), c.shown) << c.text;
+
+    // A CR ends a run like an LF: the run after it starts anew.
+    const wxString run(wxUniChar('x'), kDisplayBreakEvery);
+    EXPECT_EQ(makeDisplayable(run + "\r\n" + run + "\r" + run), run + "\n" + run + "\n" + run);
+}
+
+TEST(DisplayableText, KeepsParagraphsShort)
+{
+    const wxString run(wxUniChar('x'), 2500);
+    EXPECT_EQ(makeDisplayable(run + "\nend"),
+              wxString('x', 1000) + "\n" + wxString('x', 1000) + "\n" + wxString('x', 500) + "\nend");
+    EXPECT_EQ(makeDisplayable(wxString('y', 1000) + "\n"), wxString('y', 1000) + "\n");
+
+    const wxString huge = wxString('z', kMaxDisplayRun + 1234) + "\n" + "next\n";
+    const wxString shown = makeDisplayable(huge);
+    wxString expected;
+    for (size_t i = 0; i < kMaxDisplayRun / kDisplayBreakEvery; ++i)
+        expected << (i ? "\n" : "") << wxString('z', kDisplayBreakEvery);
+    expected << " ... (1234 Zeichen nicht angezeigt)\nnext\n";
+    EXPECT_EQ(shown, expected);
+}
+
+TEST(DisplayableText, KeepsItsFirstAndLastLinesAndSaysHowManyItLeftOut)
+{
+    const wxString lineEnds(wxUniChar('\n'), kMaxDisplayLines);
+    EXPECT_EQ(makeDisplayable(lineEnds), lineEnds) << "as many line ends as a view shows of one text";
+
+    wxString numbered;
+    for (int line = 1; line <= 5000; ++line)
+        numbered << line << "\r\n";
+    wxString expected;
+    for (int line = 1; line <= 997; ++line)
+        expected << line << "\n";
+    expected << "... (4001 Zeilen nicht angezeigt)\n4999\n5000\n";
+    EXPECT_EQ(makeDisplayable(numbered), expected);
+
+    const wxString block = "Zeit: t, Kanal: k, Schleife: s, Typ: y\nText: '" + wxString('\n', 8388000) + "'\n\n";
+    EXPECT_EQ(makeDisplayable(block), "Zeit: t, Kanal: k, Schleife: s, Typ: y\nText: '\n" + wxString('\n', 995) +
+                                          "... (8387004 Zeilen nicht angezeigt)\n'\n\n");
+
+    // Lines made by breaking long runs count too, so that the lines bound
+    // the characters.
+    wxString longLines;
+    for (int line = 0; line < 1500; ++line)
+        longLines << wxString('x', 1500) << "\n";
+    const wxString shown = makeDisplayable(longLines);
+    EXPECT_EQ(static_cast<size_t>(shown.Freq('\n')), kMaxDisplayLines);
+    EXPECT_LE(shown.length(), kMaxDisplayLines * kMostDisplayLineChars);
+    EXPECT_TRUE(shown.EndsWith(wxString('x', 500) + "\n... (2001 Zeilen nicht angezeigt)\n" + wxString('x', 1000) +
+                               "\n" + wxString('x', 500) + "\n"))
+        << shown.Right(200);
+}
+
+TEST(DisplayableText, CountsWhatNeverArrived)
+{
+    EXPECT_EQ(makeDisplayable("kurz", 14), "kurz ... (14 Zeichen nicht angezeigt)");
+    // Before the line end that closes the text, of whichever kind.
+    EXPECT_EQ(makeDisplayable("kurz\n", 14), "kurz ... (14 Zeichen nicht angezeigt)\n");
+    EXPECT_EQ(makeDisplayable("kurz\r\n", 14), "kurz ... (14 Zeichen nicht angezeigt)\n");
+    EXPECT_EQ(makeDisplayable("kurz\r", 14), "kurz ... (14 Zeichen nicht angezeigt)\n");
+    EXPECT_EQ(makeDisplayable("a\nkurz\n\r", 14), "a\nkurz\n ... (14 Zeichen nicht angezeigt)\n");
+    EXPECT_EQ(makeDisplayable("\n", 14), " ... (14 Zeichen nicht angezeigt)\n");
+    const wxString shown = makeDisplayable(wxString('z', kMaxDisplayRun + 6), 14);
+    EXPECT_TRUE(shown.EndsWith(wxString('z', kDisplayBreakEvery) + " ... (20 Zeichen nicht angezeigt)")) << shown.Right(80);
+    EXPECT_EQ(makeDisplayable(wxString('z', kMaxDisplayRun + 6) + "\n", 14), shown + "\n");
+}
+
+namespace
+{
+ViewFill fillOf(const wxString& shown)
+{
+    ViewFill fill;
+    fill.add(makeDisplayable(shown));
+    return fill;
+}
+
+ViewFill timesOver(const ViewFill& fill, size_t times)
+{
+    ViewFill many;
+    many.lineEnds = fill.lineEnds * times;
+    many.chars = fill.chars * times;
+    return many;
+}
+
+struct PageCase
+{
+    const char* page;
+    const AlarmLayout* layout;
+    std::string line;
+};
+}  // namespace
+
+// How long each view keeps its history at one alarm a second on every page,
+// with long alarms: full date and time and a 160-character text.
+TEST(ViewLimits, ADayAndAHalfAtOneLongAlarmASecondOnEveryPageIsNeverTrimmed)
+{
+    const size_t dayAndAHalf = 36 * 60 * 60;
+    std::string text;
+    convertStringToHex(std::string(160, 'E'), text);
+    const PageCase pages[] = {
+        {"ZVEI", &kZveiLayout, "300:22.12.2026 05.33.11:12:25101:Alarm:" + text},
+        {"FMS", &kFmsLayout, "310:22.12.2026 05.33.11:12:12345678:3:2:0:1:" + text},
+        {"POCSAG", &kPocsagLayout, "320:22.12.2026 05.33.11:12:1234567:4:" + text},
+    };
+    for (const PageCase& c : pages)
+    {
+        const ViewFill block = fillOf(buildAlarmBlock(*c.layout, splitFields(c.line)).text);
+        const ViewFill kept = timesOver(block, dayAndAHalf);
+        EXPECT_FALSE(needsTrimming(kept, kAlarmViewLimits))
+            << c.page << ": " << kept.lineEnds << " lines, " << kept.chars << " characters";
+    }
+}
+
+TEST(ViewLimits, FiveDaysOfOneEchoedLineASecondAreNeverTrimmedFromTheLog)
+{
+    const size_t fiveDays = 5 * 24 * 60 * 60;
+    const ViewFill echo = fillOf("205:" + wxString('e', 46) + "\n");
+    EXPECT_FALSE(needsTrimming(timesOver(echo, fiveDays), kLogViewLimits));
+}
+
+namespace
+{
+// A view of `lines` lines of `lineLength` characters each, line end included,
+// with a mark every `every` lines.
+ViewFill filledView(size_t lines, size_t lineLength, size_t every)
+{
+    ViewFill fill;
+    fill.lineEnds = lines;
+    fill.chars = lines * lineLength;
+    for (size_t at = every; at <= lines; at += every)
+        fill.marks.push_back({at, at * lineLength, static_cast<long>(at * lineLength)});
+    return fill;
+}
+
+struct TrimCase : NamedCase
+{
+    ViewLimits limits;
+    size_t lines;
+    size_t lineLength;
+    size_t markEvery;
+    size_t slices;        // how many slices the trim takes
+    size_t linesRemoved;  // what its note counts
+};
+
+const TrimCase kTrimCases[] = {
+    {"WithinTheLimitsNothingGoes", {100, 10000, 50, 5000}, 100, 10, 10, 0, 0},
+    {"PastTheLineLimitDownToTheKeptLines", {100, 100000, 50, 50000}, 101, 10, 10, 6, 60},
+    {"PastTheCharacterLimitDownToTheKeptCharacters", {1000, 1000, 500, 500}, 40, 30, 4, 6, 24},
+    {"BothPastTheFartherOneDecides", {100, 1000, 90, 500}, 101, 10, 10, 6, 60},
+    {"TooFewMarksTakesThemAll", {100, 100000, 50, 50000}, 119, 10, 60, 1, 60},
+    {"NoMarksCutsNothing", {100, 100000, 50, 50000}, 120, 10, 500, 0, 0},
+    // The last mark ends the block just appended, which no trim takes.
+    {"TheMarkAtTheEndIsNeverCut", {100, 100000, 50, 50000}, 120, 10, 60, 1, 60},
+    {"ABlockPastTheLimitsAloneStays", {100, 100000, 50, 50000}, 150, 10, 150, 0, 0},
+};
+
+}  // namespace
+
+class ViewTrimTest : public testing::TestWithParam<TrimCase>
+{};
+
+TEST_P(ViewTrimTest, CutsMarkByMarkToTheKeptSizeAndCountsTheLines)
+{
+    const TrimCase& c = GetParam();
+    ViewFill fill = filledView(c.lines, c.lineLength, c.markEvery);
+    ViewTrim trim;
+    trim.startIfDue(fill, c.limits);
+    size_t slices = 0;
+    long cutPositions = 0;
+    while (trim.underWay())
+    {
+        ++slices;
+        const ViewMark cut = trim.takeSlice(fill);
+        cutPositions += cut.position;
+        EXPECT_EQ(cut.position, static_cast<long>(cut.lineEnds * c.lineLength)) << "cut at a line start";
+        ASSERT_LE(slices, c.lines) << "the trim ends";
+    }
+    EXPECT_EQ(slices, c.slices);
+    EXPECT_EQ(trim.takeEndedTrimLines(), c.linesRemoved);
+    EXPECT_EQ(trim.takeEndedTrimLines(), 0u) << "each trim is counted once";
+    EXPECT_EQ(fill.lineEnds, c.lines - c.linesRemoved);
+    EXPECT_EQ(fill.chars, (c.lines - c.linesRemoved) * c.lineLength);
+    EXPECT_EQ(cutPositions, static_cast<long>(c.linesRemoved * c.lineLength)) << "the view's positions shift with it";
+    EXPECT_FALSE(c.slices > 0 && needsTrimming(fill, c.limits)) << "a trim leaves the view within its limits";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewTrimTest, testing::ValuesIn(kTrimCases),
+                         caseName<TrimCase>);
+
+TEST(ViewTrim, ATrimThatIsUnderWayIsNotStartedAfresh)
+{
+    const ViewLimits limits = {100, 100000, 50, 50000};
+    ViewFill fill = filledView(101, 10, 10);
+    ViewTrim trim;
+    trim.startIfDue(fill, limits);
+    trim.takeSlice(fill);
+    // More text comes before the next slice, past the limit again.
+    fill = filledView(fill.lineEnds + 30, 10, 10);
+    trim.startIfDue(fill, limits);
+    size_t slices = 1;
+    while (trim.underWay())
+    {
+        trim.takeSlice(fill);
+        ++slices;
+    }
+    EXPECT_EQ(slices, 6u) << "the trim goes on to the mark it started for";
+}
+
+namespace
+{
+// Adds `shown` to `fill` piece by piece as a view appends it, its control
+// counting one position a character.
+void addInPieces(ViewFill& fill, const BlockText& shown, const ViewLimits& limits)
+{
+    for (size_t begin = 0; begin < shown.text().length();)
+    {
+        const size_t end = fill.endOfPiece(shown, begin, limits);
+        EXPECT_GT(end, begin);
+        fill.add(shown.text().substr(begin, end - begin));
+        if (fill.markIsDue(limits))
+            fill.mark(static_cast<long>(fill.chars));
+        begin = end;
+    }
+}
+}  // namespace
+
+TEST(ViewFill, MarksTheFirstBlockEndAfterAnEighthOfTheRoomBetweenKeptSizeAndLimit)
+{
+    const ViewLimits limits = {100, 100000, 50, 50000};  // a mark every 6 lines
+    BlockText shown;
+    for (int block = 0; block < 4; ++block)
+        shown.add("205:x\n");
+    shown.add("a\nb\nc\n");
+    for (int block = 0; block < 16; ++block)
+        shown.add("205:x\n");
+    ViewFill fill;
+    addInPieces(fill, shown, limits);
+    EXPECT_EQ(fill.lineEnds, 23u);
+    EXPECT_EQ(fill.chars, shown.text().length());
+    std::vector<size_t> markedLines;
+    for (const ViewMark& mark : fill.marks)
+    {
+        markedLines.push_back(mark.lineEnds);
+        EXPECT_EQ(mark.position, static_cast<long>(mark.chars));
+    }
+    EXPECT_EQ(markedLines, (std::vector<size_t>{7, 13, 19})) << "a block of three lines is not split";
+}
+
+TEST(ViewFill, MarksOnlyWhereALineStarts)
+{
+    const ViewLimits limits = {100, 16, 50, 8};  // a mark every character
+    ViewFill fill;
+    fill.add("abc");
+    EXPECT_FALSE(fill.markIsDue(limits)) << "the text goes on on this line";
+    fill.add("\n");
+    EXPECT_TRUE(fill.markIsDue(limits));
+    fill.mark(4);
+    EXPECT_FALSE(fill.markIsDue(limits)) << "nothing since the last mark";
+}
+
+TEST(BlockText, KnowsWhereEachBlockEndsEvenWhenItsTextHoldsEmptyLines)
+{
+    BlockText blocks;
+    blocks.add("Zeit: 1\nText: 'a\n\nb'\n\n");
+    blocks.add(wxString());
+    blocks.add("205:x\n");
+    EXPECT_EQ(blocks.text(), "Zeit: 1\nText: 'a\n\nb'\n\n205:x\n");
+    EXPECT_EQ(blocks.blockEnds(), (std::vector<size_t>{22, 28})) << "an empty block is none";
+    blocks.clear();
+    EXPECT_TRUE(blocks.empty());
+    EXPECT_TRUE(blocks.blockEnds().empty());
+}
