@@ -7,6 +7,7 @@
 #include <wx/window.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 
 // The notebook's text views, in the order in which gathered text is shown and
@@ -14,6 +15,21 @@
 // reach the Log before its own text.
 enum class Page : std::size_t { Zvei, Fms, Pocsag, Log };
 constexpr std::size_t kPageCount = 4;
+
+// How much text a view takes in a given time, at the pace of its last
+// append. Before the first, a piece of kFirstChars characters.
+class AppendPace
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t kFirstChars = 16384;
+
+    size_t charsFitting(Clock::duration time) const;
+    void appended(size_t chars, Clock::duration took);
+
+private:
+    double m_charsPerTick = 0;  // 0 until the first append
+};
 
 // Every view with its limits, its fill and the text gathered for it. All text
 // for a view goes through here, so that none can stall it or outgrow its
@@ -31,7 +47,20 @@ public:
     void gatherShown(Page page, const wxString& shown);
     // Appends what was gathered.
     void showGathered();
-    // Appends `text`, made fit for a view, to `page` at once.
+    // Appends what was gathered, the views in turn, as far as it is expected
+    // to be shown by `deadline`, and at least one block: what a view's text
+    // view takes in that time, as its pace so far tells. The rest waits, in
+    // order, for the next call. True once all is shown.
+    //
+    // Windows' text view takes some 45 to 90 µs a line to lay out what it is
+    // given, so one read's some 1,300 alarms held the event loop for a quarter
+    // to half a second; each append also costs it time of its own, growing
+    // with the text it holds, so a view gets its text in as few pieces as the
+    // time allows. GTK lays text out in turns of its own: there all of it fits.
+    bool showGatheredUntil(AppendPace::Clock::time_point deadline);
+    bool allShown() const;
+    // Appends `text`, made fit for a view, to `page` at once, after what was
+    // gathered for it.
     void append(Page page, const wxString& text);
 
     void limit(const ViewLimits& alarmLimits, const ViewLimits& logLimits);
@@ -44,9 +73,11 @@ private:
         BoundedView bounded;
         BlockText gathered;
         const char* pageName;  // as the Log's trim notes name the page
+        AppendPace pace;
     };
 
     View& viewOf(Page page) { return m_views[static_cast<std::size_t>(page)]; }
+    void showAllGathered(View& view);
     void appendBlocks(View& view, const BlockText& shown);
     bool cutTrimSlice();
     void noteEndedTrim(View& view);

@@ -27,6 +27,24 @@ void BlockText::clear()
     m_blockEnds.clear();
 }
 
+BlockText BlockText::takeFront(size_t chars)
+{
+    BlockText front;
+    if (empty())
+        return front;
+    auto end = std::upper_bound(m_blockEnds.begin(), m_blockEnds.end(), chars);
+    if (end == m_blockEnds.begin())
+        ++end;
+    const size_t cut = *(end - 1);
+    front.m_text = m_text.Left(cut);
+    front.m_blockEnds.assign(m_blockEnds.begin(), end);
+    m_text.erase(0, cut);
+    m_blockEnds.erase(m_blockEnds.begin(), end);
+    for (size_t& blockEnd : m_blockEnds)
+        blockEnd -= cut;
+    return front;
+}
+
 void liftNativeTextLimit(wxTextCtrl& view)
 {
 #ifdef _WIN32

@@ -85,6 +85,9 @@ public:
     // Appends one block of text ready for a view.
     void add(const wxString& shown);
     void clear();
+    // Takes out the blocks that end within the first `chars` characters, and
+    // at least the first block.
+    BlockText takeFront(size_t chars);
     bool empty() const { return m_text.empty(); }
     const wxString& text() const { return m_text; }
     // The offset after each block in text(), in ascending order.
