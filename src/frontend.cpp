@@ -166,7 +166,7 @@ void frontend::OnSocketInput(wxSocketEvent&)
 void frontend::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (!m_inputPacing.readDue())
+    if (!m_inputPacing.readDue() && m_views.allShown())
         return;
     // An exception that leaves an idle handler would end the program.
     try
@@ -181,16 +181,24 @@ void frontend::OnIdle(wxIdleEvent& event)
     {
         m_views.append(Page::Log, kUnnamedInternalErrorNote);
     }
+    // What this turn left for the next: no notification comes for it.
+    if (!m_views.allShown())
+        event.RequestMore();
 }
 
 void frontend::readInput()
 {
-    std::vector<FramedLine> lines;
+    const auto deadline = std::chrono::steady_clock::now() + kTurnTime;
     // A read that fills the buffer keeps the next one due, at the next idle
-    // turn: the toolkit notifies again while data is waiting.
-    m_inputPacing.read(readAvailable(lines), kReadChunk);
-    handleLines(lines);
-    m_views.showGathered();
+    // turn: the toolkit notifies again while data is waiting. It comes once
+    // the lines of the last one are all shown.
+    if (m_views.allShown())
+    {
+        std::vector<FramedLine> lines;
+        m_inputPacing.read(readAvailable(lines), kReadChunk);
+        handleLines(lines);
+    }
+    m_views.showGatheredUntil(deadline);
     drawAttentionToAlarms();
 }
 

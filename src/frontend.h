@@ -14,6 +14,7 @@
 #include <wx/socket.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <vector>
 
 // The main window: connects to the brenvad server, shows what it sends and
@@ -23,8 +24,8 @@
 // sends what fits, the rest going out from a retry timer. A waiting read or
 // write would run a nested event loop in which the window can be closed under
 // the running handler. Input is read in the window's idle turns, one read a
-// turn (see InputPacing), so that a flood never keeps input, drawing and
-// timers waiting.
+// turn (see InputPacing), and a turn shows no more of what was read than fits
+// in kTurnTime, so that a flood never keeps input, drawing and timers waiting.
 class frontend : public Pelvaro
 {
 public:
@@ -47,6 +48,9 @@ private:
     static constexpr size_t kReadChunk = 64 * 1024;
     // A connection attempt that gets no answer is given up after this long.
     static constexpr int kConnectTimeoutMs = 30000;
+    // About how long one idle turn shows what was read, so that a timer, a
+    // click or a drawing waits no longer (see ViewTable::showGatheredUntil).
+    static constexpr std::chrono::milliseconds kTurnTime{100};
 
     void OnSocketEvent(wxSocketEvent& event);
     void OnSocketInput(wxSocketEvent& event);

@@ -3,6 +3,8 @@
 #include "operator_notes.h"
 #include "screen_reader_name.h"
 
+#include <algorithm>
+
 namespace
 {
 BlockText blockOf(const wxString& text)
@@ -15,10 +17,10 @@ BlockText blockOf(const wxString& text)
 
 ViewTable::ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxTextCtrl& pocsag, wxTextCtrl& log)
     : m_views{{
-          {BoundedView(zvei, kAlarmViewLimits), {}, "ZVEI"},
-          {BoundedView(fms, kAlarmViewLimits), {}, "FMS"},
-          {BoundedView(pocsag, kAlarmViewLimits), {}, "POCSAG"},
-          {BoundedView(log, kLogViewLimits), {}, "Communicate"},
+          {BoundedView(zvei, kAlarmViewLimits), {}, "ZVEI", {}},
+          {BoundedView(fms, kAlarmViewLimits), {}, "FMS", {}},
+          {BoundedView(pocsag, kAlarmViewLimits), {}, "POCSAG", {}},
+          {BoundedView(log, kLogViewLimits), {}, "Communicate", {}},
       }},
       m_trimInIdle(window, [this] { return cutTrimSlice(); })
 {
@@ -38,17 +40,49 @@ void ViewTable::gather(Page page, const wxString& text, size_t leftOutAtEnd)
 void ViewTable::showGathered()
 {
     for (View& view : m_views)
+        showAllGathered(view);
+}
+
+bool ViewTable::showGatheredUntil(AppendPace::Clock::time_point deadline)
+{
+    bool appended = false;
+    for (View& view : m_views)
     {
-        if (view.gathered.empty())
-            continue;
-        appendBlocks(view, view.gathered);
-        view.gathered.clear();
+        while (!view.gathered.empty())
+        {
+            const size_t fitting = view.pace.charsFitting(deadline - AppendPace::Clock::now());
+            if (appended && view.gathered.text().length() > fitting)
+                return false;
+            appendBlocks(view, view.gathered.takeFront(fitting));
+            appended = true;
+        }
     }
+    return true;
+}
+
+bool ViewTable::allShown() const
+{
+    for (const View& view : m_views)
+    {
+        if (!view.gathered.empty())
+            return false;
+    }
+    return true;
 }
 
 void ViewTable::append(Page page, const wxString& text)
 {
-    appendBlocks(viewOf(page), blockOf(text));
+    View& view = viewOf(page);
+    showAllGathered(view);
+    appendBlocks(view, blockOf(text));
+}
+
+void ViewTable::showAllGathered(View& view)
+{
+    if (view.gathered.empty())
+        return;
+    appendBlocks(view, view.gathered);
+    view.gathered.clear();
 }
 
 void ViewTable::limit(const ViewLimits& alarmLimits, const ViewLimits& logLimits)
@@ -69,7 +103,9 @@ bool ViewTable::trimming() const
 
 void ViewTable::appendBlocks(View& view, const BlockText& shown)
 {
+    const AppendPace::Clock::time_point began = AppendPace::Clock::now();
     view.bounded.append(shown);
+    view.pace.appended(shown.text().length(), AppendPace::Clock::now() - began);
     noteEndedTrim(view);
 }
 
@@ -82,6 +118,9 @@ bool ViewTable::cutTrimSlice()
         m_nextTrimmed = (m_nextTrimmed + 1) % kPageCount;
         if (!view.bounded.cutSlice())
             continue;
+        // After what the Log was given before the trim ended, as when all
+        // that was gathered was shown at once.
+        showAllGathered(viewOf(Page::Log));
         noteEndedTrim(view);
         break;
     }
@@ -94,7 +133,9 @@ void ViewTable::noteEndedTrim(View& view)
     if (removed == 0)
         return;
     const wxString note = buildTrimmedNote(view.pageName, removed);
-    append(Page::Log, viewOf(Page::Log).bounded.endsWithLineEnd() ? note : "\n" + note);
+    // Before what is still gathered for the Log, which is newer.
+    View& log = viewOf(Page::Log);
+    appendBlocks(log, blockOf(log.bounded.endsWithLineEnd() ? note : "\n" + note));
 }
 
 IdleWork::IdleWork(wxWindow& window, std::function<bool()> work) : m_window(window), m_work(std::move(work))

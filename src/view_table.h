@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -51,7 +52,20 @@ public:
     void gather(Page page, const wxString& text, size_t leftOutAtEnd = 0);
     // Appends what was gathered.
     void showGathered();
-    // Appends `text`, made fit for a view, to `page` at once.
+    // Appends what was gathered, the views in turn, as far as it is expected
+    // to be shown by `deadline`, and at least one block: what a view's text
+    // view takes in that time, as its pace so far tells. The rest waits, in
+    // order, for the next call. True once all is shown.
+    //
+    // Windows' text view takes some 45 to 90 µs a line to lay out what it is
+    // given, so one read's some 1,300 alarms held the event loop for a quarter
+    // to half a second; each append also costs it time of its own, growing
+    // with the text it holds, so a view gets its text in as few pieces as the
+    // time allows. GTK lays text out in turns of its own: there all of it fits.
+    bool showGatheredUntil(AppendPace::Clock::time_point deadline);
+    bool allShown() const;
+    // Appends `text`, made fit for a view, to `page` at once, after what was
+    // gathered for it.
     void append(Page page, const wxString& text);
 
     void limit(const ViewLimits& alarmLimits, const ViewLimits& logLimits);
@@ -64,9 +78,11 @@ private:
         BoundedView bounded;
         BlockText gathered;
         const char* pageName;  // as the Log's trim notes name the page
+        AppendPace pace;
     };
 
     View& viewOf(Page page) { return m_views[static_cast<size_t>(page)]; }
+    void showAllGathered(View& view);
     void appendBlocks(View& view, const BlockText& shown);
     bool cutTrimSlice();
     void noteEndedTrim(View& view);

@@ -129,6 +129,40 @@ void BlockText::clear()
     m_blockEnds.clear();
 }
 
+BlockText BlockText::takeFront(size_t chars)
+{
+    BlockText front;
+    if (empty())
+        return front;
+    auto end = std::upper_bound(m_blockEnds.begin(), m_blockEnds.end(), chars);
+    if (end == m_blockEnds.begin())
+        ++end;
+    const size_t cut = *(end - 1);
+    front.m_text = m_text.Left(cut);
+    front.m_blockEnds.assign(m_blockEnds.begin(), end);
+    m_text.erase(0, cut);
+    m_blockEnds.erase(m_blockEnds.begin(), end);
+    for (size_t& blockEnd : m_blockEnds)
+        blockEnd -= cut;
+    return front;
+}
+
+size_t AppendPace::charsFitting(Clock::duration time) const
+{
+    if (m_charsPerTick == 0)
+        return kFirstChars;
+    if (time <= Clock::duration::zero())
+        return 0;
+    return static_cast<size_t>(static_cast<double>(time.count()) * m_charsPerTick);
+}
+
+void AppendPace::appended(size_t chars, Clock::duration took)
+{
+    if (chars == 0)
+        return;
+    m_charsPerTick = static_cast<double>(chars) / static_cast<double>(std::max<Clock::rep>(took.count(), 1));
+}
+
 namespace
 {
 // A limit that is also the kept size leaves no room: the limit stands for it.

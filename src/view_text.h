@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <vector>
@@ -110,6 +111,9 @@ public:
     // Appends one block of text ready for a view.
     void add(const wxString& shown);
     void clear();
+    // Takes out the blocks that end within the first `chars` characters, and
+    // at least the first block.
+    BlockText takeFront(size_t chars);
     bool empty() const { return m_text.empty(); }
     const wxString& text() const { return m_text; }
     // The offset after each block in text(), in ascending order.
@@ -118,6 +122,21 @@ public:
 private:
     wxString m_text;
     std::vector<size_t> m_blockEnds;
+};
+
+// How much text a view takes in a given time, at the pace of its last
+// append. Before the first, a piece of kFirstChars characters.
+class AppendPace
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t kFirstChars = 16384;
+
+    size_t charsFitting(Clock::duration time) const;
+    void appended(size_t chars, Clock::duration took);
+
+private:
+    double m_charsPerTick = 0;  // 0 until the first append
 };
 
 // What a view holds, as counted by the program while it appends, and the

@@ -301,3 +301,39 @@ TEST(BlockText, KnowsWhereEachBlockEndsEvenWhenItsTextHoldsEmptyLines)
     EXPECT_TRUE(blocks.empty());
     EXPECT_TRUE(blocks.blockEnds().empty());
 }
+
+TEST(BlockText, GivesUpItsOldestWholeBlocksThatFitAndAtLeastOne)
+{
+    BlockText blocks;
+    blocks.add("aaaa\n");
+    blocks.add("bb\n");
+    blocks.add("cccccc\n");
+    BlockText front = blocks.takeFront(9);
+    EXPECT_EQ(front.text(), "aaaa\nbb\n");
+    EXPECT_EQ(front.blockEnds(), (std::vector<size_t>{5, 8}));
+    EXPECT_EQ(blocks.text(), "cccccc\n");
+    EXPECT_EQ(blocks.blockEnds(), (std::vector<size_t>{7})) << "the rest counts from its own start";
+    front = blocks.takeFront(0);
+    EXPECT_EQ(front.text(), "cccccc\n") << "a block longer than the room goes whole";
+    EXPECT_TRUE(blocks.empty());
+    EXPECT_TRUE(blocks.blockEnds().empty());
+    EXPECT_TRUE(blocks.takeFront(100).empty());
+}
+
+TEST(AppendPace, FitsAsMuchTextAsTheLastAppendTookInTheTimeGiven)
+{
+    using std::chrono::milliseconds;
+    AppendPace pace;
+    EXPECT_EQ(pace.charsFitting(milliseconds(100)), AppendPace::kFirstChars) << "before the first append";
+    EXPECT_EQ(pace.charsFitting(milliseconds(-5)), AppendPace::kFirstChars);
+    pace.appended(2000, milliseconds(10));
+    EXPECT_EQ(pace.charsFitting(milliseconds(100)), 20000u);
+    EXPECT_EQ(pace.charsFitting(milliseconds(0)), 0u);
+    EXPECT_EQ(pace.charsFitting(milliseconds(-5)), 0u) << "a turn past its time";
+    pace.appended(0, milliseconds(50));
+    EXPECT_EQ(pace.charsFitting(milliseconds(100)), 20000u) << "nothing appended tells nothing";
+    pace.appended(100, milliseconds(100));
+    EXPECT_EQ(pace.charsFitting(milliseconds(100)), 100u) << "the last append's pace counts";
+    pace.appended(100, AppendPace::Clock::duration::zero());
+    EXPECT_GT(pace.charsFitting(milliseconds(100)), 100u) << "an append too fast for the clock";
+}

@@ -4,6 +4,7 @@
 
 #include "window_fixture.h"
 
+#include "view_table.h"
 #include "view_trimming.h"
 
 #include <wx/frame.h>
@@ -322,3 +323,77 @@ TEST_P(SlicedTrimTest, EverySliceLeavesTheViewAtABlocksStart)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SlicedTrimTest, testing::ValuesIn(kSliceCases),
                          caseName<SliceCase>);
+
+// Views that get what was gathered over several turns show it as if it came
+// at once: every block, in order, and what is appended directly comes after
+// all that was gathered before it for the same view.
+TEST_F(ViewTrimmingTest, GatheredTextShownOverManyTurnsComesInOrderAndDirectTextAfterIt)
+{
+    wxFrame* const frame = new wxFrame(nullptr, wxID_ANY, "views");
+    wxTextCtrl* views[kPageCount];
+    for (wxTextCtrl*& view : views)
+        view = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                              wxTE_MULTILINE | wxTE_READONLY);
+    wxTextCtrl& zvei = *views[0];
+    wxTextCtrl& log = *views[3];
+    {
+        ViewTable table(*frame, zvei, *views[1], *views[2], log);
+        wxString zveiAll;
+        // The Log's pace is known from then on.
+        const wxString first = "205:first\n";
+        table.append(Page::Log, first);
+        wxString logAll = first;
+        // More than the first piece of a view whose pace is not known yet.
+        for (size_t i = 0; zveiAll.length() <= 2 * AppendPace::kFirstChars; ++i)
+        {
+            table.gather(Page::Zvei, zveiBlockOf(i));
+            zveiAll << zveiBlockOf(i);
+        }
+        for (size_t i = 0; i < 20; ++i)
+        {
+            const wxString line = wxString::Format("205:%zu\n", i);
+            table.gather(Page::Log, line);
+            logAll << line;
+        }
+        EXPECT_TRUE(zvei.IsEmpty()) << "gathering shows nothing yet";
+        // Each turn past its time: it shows one piece and leaves the rest.
+        const auto past = AppendPace::Clock::now() - std::chrono::seconds(1);
+        size_t turns = 1;
+        size_t shown = 0;
+        bool appendedDirectly = false;
+        while (!table.showGatheredUntil(past) && turns < 1000)
+        {
+            ++turns;
+            EXPECT_FALSE(table.allShown());
+            EXPECT_TRUE(zveiAll.StartsWith(zvei.GetValue()));
+            EXPECT_TRUE(logAll.StartsWith(log.GetValue()));
+            const size_t now = zvei.GetValue().length() + log.GetValue().length();
+            EXPECT_GT(now, shown) << "every turn shows something";
+            shown = now;
+            if (!appendedDirectly && log.GetValue() != first)
+            {
+                appendedDirectly = true;
+                EXPECT_EQ(zvei.GetValue(), zveiAll) << "the alarm pages go first";
+                table.append(Page::Log, "210\n");
+                logAll << "210\n";
+                EXPECT_EQ(log.GetValue(), logAll) << "after all that was gathered for the Log";
+            }
+        }
+        EXPECT_TRUE(table.allShown());
+        EXPECT_TRUE(appendedDirectly);
+        EXPECT_GE(turns, 5u);
+        EXPECT_LT(turns, 1000u);
+        EXPECT_EQ(zvei.GetValue(), zveiAll);
+        EXPECT_EQ(log.GetValue(), logAll);
+        EXPECT_TRUE(views[1]->IsEmpty());
+        EXPECT_TRUE(views[2]->IsEmpty());
+
+        // With time enough, all of it at once.
+        table.gather(Page::Zvei, zveiBlockOf(1000));
+        table.gather(Page::Log, "205:1000\n");
+        EXPECT_TRUE(table.showGatheredUntil(AppendPace::Clock::now() + std::chrono::seconds(60)));
+        EXPECT_EQ(zvei.GetValue(), zveiAll + zveiBlockOf(1000));
+        EXPECT_EQ(log.GetValue(), logAll + "205:1000\n");
+    }
+    frame->Destroy();
+}
