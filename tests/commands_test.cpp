@@ -1,3 +1,4 @@
+#include "repeated.h"
 #include "window_fixture.h"
 
 #include "socket_tuning.h"
@@ -171,10 +172,7 @@ TEST_F(StalledServerTest, CommandsBeyondTheBacklogAreRefusedWholeAndSaySo)
     EXPECT_EQ(log.find("Pelvaro:", 1), wxString::npos) << "one note only";
 
     click(window->m_keepaliveBtn);
-    std::string expected;
-    for (size_t i = 0; i < accepted; ++i)
-        expected += login;
-    expectReceivedOnceReading(expected + "202" + kNativeLineEnd);
+    expectReceivedOnceReading(repeated(login, accepted) + "202" + kNativeLineEnd);
 }
 
 TEST_F(StalledServerTest, CommandsHeldBackWhenTheConnectionEndsAreReported)
@@ -289,10 +287,7 @@ TEST_P(StalledServerThatAnswersTest, StaysConnected)
     EXPECT_TRUE(window->isConnected());
     EXPECT_EQ(dialogs.messageCount(), 0u);
 
-    std::string expected;
-    for (size_t i = 0; i < accepted; ++i)
-        expected += loginLine(user);
-    expectReceivedOnceReading(expected);
+    expectReceivedOnceReading(repeated(loginLine(user), accepted));
     EXPECT_EQ(dialogs.messageCount(), 0u);
 }
 

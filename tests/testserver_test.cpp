@@ -12,6 +12,7 @@
 
 #include "temporary_file.h"
 #include "named_cases.h"
+#include "repeated.h"
 #include "testserver_process.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,6 @@ namespace
 bool parse(std::vector<std::string> args, ServerOptions& options, std::string& error)
 {
     return parseServerOptions(args, options, error);
-}
-
-std::string repeated(const std::string& text, int times)
-{
-    std::string result;
-    for (int i = 0; i < times; ++i)
-        result += text;
-    return result;
 }
 }  // namespace
 
@@ -388,9 +381,7 @@ void sendsAndNeverReads(TestServerProcess& server)
 {
     asio::io_context io;
     tcp::socket client = connectTo(io, server);
-    std::string inquiries;
-    for (int i = 0; i < (1 << 20); ++i)
-        inquiries += "210\n";
+    const std::string inquiries = repeated("210\n", 1 << 20);
     asio::error_code ignored;
     asio::write(client, asio::buffer(inquiries), ignored);
     EXPECT_TRUE(waitForOutput(server, ": dropped, it does not read its replies"));
