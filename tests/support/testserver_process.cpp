@@ -2,6 +2,23 @@
 
 #include <cstdlib>
 
+ListeningEndpoint listeningEndpoint(const std::string& output)
+{
+    const std::string marker = "listening on ";
+    const size_t start = output.find(marker);
+    // The port counts only once the text after it has come, not cut by a read.
+    const size_t end = start == std::string::npos ? start : output.find(" (", start);
+    if (end == std::string::npos)
+        return {};
+    const std::string endpoint = output.substr(start + marker.size(), end - start - marker.size());
+    // An IPv6 address holds colons of its own; the port follows the last.
+    const size_t colon = endpoint.rfind(':');
+    if (colon == std::string::npos)
+        return {};
+    return {endpoint.substr(0, colon),
+            static_cast<std::uint16_t>(std::strtoul(endpoint.c_str() + colon + 1, nullptr, 10))};
+}
+
 std::vector<std::string> TestServerProcess::argumentsWith(const std::vector<std::string>& args)
 {
     std::vector<std::string> all = {"--host", "127.0.0.1", "--port", "0", "--stop-at-eof"};
@@ -45,13 +62,7 @@ int TestServerProcess::stop()
 
 std::uint16_t TestServerProcess::port() const
 {
-    const std::string marker = "listening on 127.0.0.1:";
-    const std::string text = output();
-    const size_t at = text.find(marker);
-    // The number counts only once the line is complete, not cut by a read.
-    if (at == std::string::npos || text.find('\n', at) == std::string::npos)
-        return 0;
-    return static_cast<std::uint16_t>(std::strtoul(text.c_str() + at + marker.size(), nullptr, 10));
+    return listeningEndpoint(output()).port;
 }
 
 std::string TestServerProcess::output() const

@@ -8,6 +8,17 @@
 #include <thread>
 #include <vector>
 
+// Where the server says it listens, from its "listening on ADDRESS:PORT ("
+// line: the address as written there ("127.0.0.1", "[::1]") and the port.
+struct ListeningEndpoint
+{
+    std::string address;
+    std::uint16_t port = 0;
+};
+// The endpoint in the server's `output`; empty, with port 0, until the line
+// has come as far as the text after the port.
+ListeningEndpoint listeningEndpoint(const std::string& output);
+
 // Runs the bundled test server program on 127.0.0.1 and a free port. The
 // server ends with this object, or with the test process if that dies first.
 class TestServerProcess
