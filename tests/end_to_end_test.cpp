@@ -56,7 +56,7 @@ TEST_F(EndToEndTest, CommandsGetRepliesAndThePasswordStaysSecret)
     expectView(window->m_logText,
                "220:6c6569747374656c6c65:********\n220:6c6569747374656c6c65:********\n210\n"
                "221:Anmeldung erfolgreich\n222:Anmeldung abgelehnt\n211:brenvad-testserver:Clients 1\n");
-    EXPECT_TRUE(waitUntil([&] { return process.output().find("inquiry 210") != std::string::npos; }));
+    EXPECT_TRUE(waitForOutput(process, "inquiry 210"));
     EXPECT_EQ(process.stop(), 0);
     const std::string log = process.output();
     EXPECT_NE(log.find("login 220:6c6569747374656c6c65:******** accepted"), std::string::npos) << log;

@@ -141,8 +141,7 @@ void expectListensAndNamesPeers(const char* host, const std::vector<std::string>
     ASSERT_FALSE(error) << host << ": " << error.message() << "; " << process.output();
     const std::string localPort = std::to_string(client.local_endpoint().port());
     const std::string connected = "client " + shown + ":" + localPort + " connected" + kNativeLineEnd;
-    EXPECT_TRUE(waitUntil([&] { return process.output().find(connected) != std::string::npos; }))
-        << connected << process.output();
+    EXPECT_TRUE(waitForOutput(process, connected)) << connected << process.output();
     client.close();
     EXPECT_EQ(process.stop(), 0);
 }

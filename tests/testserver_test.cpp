@@ -333,31 +333,6 @@ struct Abuse : NamedCase
     std::uintmax_t peakMemoryBelow = 0;
 };
 
-// Waits until the server's output holds `text` `times` times. Only what is
-// new is read at each look: a flood of commands makes a log of megabytes,
-// and reading it whole every few milliseconds held up the server's writes.
-bool waitForOutput(const TestServerProcess& server, const std::string& text, size_t times = 1)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    size_t read = 0;
-    size_t found = 0;
-    std::string tail;  // the last bytes read, which may hold the start of `text`
-    for (;;)
-    {
-        const std::string fresh = server.outputFrom(read);
-        read += fresh.size();
-        const std::string window = tail + fresh;
-        for (size_t at = window.find(text); at != std::string::npos; at = window.find(text, at + text.size()))
-            ++found;
-        if (found >= times)
-            return true;
-        tail = window.substr(window.size() - std::min(window.size(), text.size() - 1));
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
 tcp::socket connectTo(asio::io_context& io, const TestServerProcess& server)
 {
     tcp::socket client(io);

@@ -1,5 +1,8 @@
 #include "testserver_process.h"
 
+#include "wait.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 ListeningEndpoint listeningEndpoint(const std::string& output)
@@ -81,4 +84,23 @@ std::string TestServerProcess::errors() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_errors;
+}
+
+bool waitForOutput(const TestServerProcess& server, const std::string& text, size_t times,
+                   std::chrono::milliseconds timeout)
+{
+    size_t read = 0;
+    size_t found = 0;
+    std::string tail;  // the last bytes read, which may hold the start of `text`
+    return waitUntil(
+        [&] {
+            const std::string fresh = server.outputFrom(read);
+            read += fresh.size();
+            const std::string window = tail + fresh;
+            for (size_t at = window.find(text); at != std::string::npos; at = window.find(text, at + text.size()))
+                ++found;
+            tail = window.substr(window.size() - std::min(window.size(), text.size() - 1));
+            return found >= times;
+        },
+        timeout);
 }

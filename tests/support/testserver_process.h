@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -96,3 +98,10 @@ private:
     std::string m_errors;
     std::vector<std::thread> m_readers;
 };
+
+// Waits until the server's output holds `text` `times` times, or `timeout`
+// passes. Only what is new is read at each look: a flood of commands makes a
+// log of megabytes, and reading it whole every few milliseconds held up the
+// server's writes.
+bool waitForOutput(const TestServerProcess& server, const std::string& text, size_t times = 1,
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
