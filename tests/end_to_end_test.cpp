@@ -2,6 +2,7 @@
 // windows.h.
 #include <asio.hpp>
 
+#include "socket_reading.h"
 #include "temporary_file.h"
 #include "testserver_process.h"
 #include "window_fixture.h"
@@ -95,33 +96,6 @@ TEST_F(EndToEndTest, DemonstrationStreamFillsAllThreePages)
                window->m_logText->GetValue().Contains("FAIL:");
     }));
 }
-
-namespace
-{
-// Reads from `socket`, which runs on `io`, until what arrived satisfies
-// `enough`, the peer closes, or `timeout` passes; returns what arrived.
-std::string readUntil(asio::io_context& io, tcp::socket& socket, const std::function<bool(const std::string&)>& enough,
-                      std::chrono::milliseconds timeout)
-{
-    std::string text;
-    char buffer[4096];
-    std::function<void()> readMore = [&] {
-        socket.async_read_some(asio::buffer(buffer), [&](const asio::error_code& error, size_t count) {
-            text.append(buffer, count);
-            if (!error && !enough(text))
-                readMore();
-        });
-    };
-    if (!enough(text))
-        readMore();
-    io.run_for(timeout);
-    // A read still pending ends here, before what it writes to goes.
-    socket.cancel();
-    io.restart();
-    io.run();
-    return text;
-}
-}  // namespace
 
 TEST_F(EndToEndTest, ServesSeveralClientsAtOnceAndStopsCleanly)
 {

@@ -13,6 +13,7 @@
 #include "temporary_file.h"
 #include "named_cases.h"
 #include "repeated.h"
+#include "socket_reading.h"
 #include "testserver_process.h"
 
 #include <gtest/gtest.h>
@@ -340,16 +341,6 @@ tcp::socket connectTo(asio::io_context& io, const TestServerProcess& server)
     return client;
 }
 
-void readUntil(tcp::socket& client, const std::string& text)
-{
-    std::string received;
-    char buffer[4096];
-    asio::error_code error;
-    while (!error && received.find(text) == std::string::npos)
-        received.append(buffer, client.read_some(asio::buffer(buffer), error));
-    EXPECT_NE(received.find(text), std::string::npos) << error.message();
-}
-
 // A million inquiries, none of whose replies is read; the server may drop
 // the client before it has taken them all.
 void sendsAndNeverReads(TestServerProcess& server)
@@ -390,7 +381,8 @@ void sendsControlBytes(TestServerProcess& server)
     asio::io_context io;
     tcp::socket client = connectTo(io, server);
     asio::write(client, asio::buffer(std::string("220:\x1b]0;PWNED\x07\x1b[2J:00\n\x1b[2J\n210\n")));
-    readUntil(client, "211:");
+    const std::string reply = readUntil(io, client, "211:");
+    EXPECT_NE(reply.find("211:"), std::string::npos) << reply;
 }
 
 // More clients than descriptors: the server cannot accept them all for a
@@ -407,7 +399,8 @@ void takesEveryDescriptor(TestServerProcess& server)
     clients.clear();
     tcp::socket late = connectTo(io, server);
     asio::write(late, asio::buffer("210\n", 4));
-    readUntil(late, "211:");
+    const std::string reply = readUntil(io, late, "211:");
+    EXPECT_NE(reply.find("211:"), std::string::npos) << reply;
 }
 
 // What the server holds for one client is bounded however many there are:
@@ -463,7 +456,8 @@ void takesMoreClientsThanItServes(TestServerProcess& server)
     ASSERT_TRUE(waitForOutput(server, " left", kMaxClients));
     tcp::socket late = connectTo(io, server);
     asio::write(late, asio::buffer("210\n", 4));
-    readUntil(late, "211:");
+    const std::string reply = readUntil(io, late, "211:");
+    EXPECT_NE(reply.find("211:"), std::string::npos) << reply;
 }
 
 // The lines it logged about failing accepts, in order: "cannot" for each
