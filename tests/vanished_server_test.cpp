@@ -53,27 +53,46 @@ bool sentDataWaitsBehindAClosedWindow(wxSocketBase& socket)
            info.tcpi_unacked > 0;
 #endif
 }
-
-const std::string kLongUser(60000, 'u');
 }  // namespace
 
 class VanishedServerTest : public WindowTest
 {
 protected:
-    // Waits for the report from `start` on, and checks that it came once.
-    void expectReportedWithin(std::chrono::seconds bound, Clock::time_point start, const wxString& log)
+    // Waits up to `bound` for the box that reports the loss, and tells and
+    // records how long after `start` it came.
+    bool reportedWithin(std::chrono::seconds bound, Clock::time_point start)
     {
         const bool reported = waitUntil([this] { return dialogs.messageCount() > 0; }, bound);
         const double seconds = secondsSince(start);
-        ASSERT_TRUE(reported) << "no report within " << bound.count() << " s";
-        std::cout << "reported after " << seconds << " s\n";
-        RecordProperty("reported_after_ms", static_cast<int>(seconds * 1000));
+        if (reported)
+        {
+            std::cout << "reported after " << seconds << " s\n";
+            RecordProperty("reported_after_ms", static_cast<int>(seconds * 1000));
+        }
+        return reported;
+    }
+
+    // Waits for the report from `start` on, and checks that it came once.
+    void expectReportedWithin(std::chrono::seconds bound, Clock::time_point start, const wxString& log)
+    {
+        ASSERT_TRUE(reportedWithin(bound, start)) << "no report within " << bound.count() << " s";
         EXPECT_EQ(dialogs.shown.back().caption, "Socket-Event");
         EXPECT_EQ(dialogs.shown.back().message, "Verbindung konnte nicht hergestellt werden oder wurde beendet!");
         expectView(window->m_logText, log);
         runEventsFor(std::chrono::milliseconds(500));
         EXPECT_EQ(dialogs.messageCount(), 1u);
         EXPECT_EQ(window->m_logText->GetValue(), log);
+    }
+
+    // Waits for the Log view to end with the note on the commands lost, then
+    // the lost connection's, after `before`.
+    void expectLostCommandsNotedAfter(const wxString& before)
+    {
+        EXPECT_TRUE(waitUntil([this] { return window->m_logText->GetValue().EndsWith(kLostNote); }));
+        const wxString log = window->m_logText->GetValue();
+        EXPECT_TRUE(log.StartsWith(before)) << log.Left(200);
+        const LostCommandsNote note = lostCommandsNoteIn(log);
+        EXPECT_TRUE(note.found && log.EndsWith(note.text + kLostNote)) << log.Right(200);
     }
 
     // With the window open against `shrinking`, a server in a namespace in
@@ -146,27 +165,16 @@ TEST_F(VanishedServerTest, StalledServerWithABacklogIsReportedWithinAMinute)
 {
     openConnected();
     server.setReading(false);
-    window->m_showClientCheck->SetValue(false);
-    window->m_userText->ChangeValue(std::string(60000, 'u'));
-    for (int i = 0; i < 100 && window->m_logText->IsEmpty(); ++i)
-        click(window->m_loginBtn);
+    enterLongUser();
+    fillTheBacklog();
     ASSERT_FALSE(window->m_logText->IsEmpty()) << "the backlog was meant to fill";
     const wxString refusals = window->m_logText->GetValue();
 
     NftTable silence(server.port(), everyPacketOf(server.port()));
     if (!silence.installed())
         GTEST_SKIP() << silence.whyNot();
-    const Clock::time_point start = Clock::now();
-    const bool reported = waitUntil([this] { return dialogs.messageCount() > 0; }, std::chrono::seconds(60));
-    const double seconds = secondsSince(start);
-    ASSERT_TRUE(reported) << "no report within 60 s";
-    std::cout << "reported after " << seconds << " s\n";
-    RecordProperty("reported_after_ms", static_cast<int>(seconds * 1000));
-    waitUntil([this] { return window->m_logText->GetValue().EndsWith(kLostNote); });
-    const wxString log = window->m_logText->GetValue();
-    EXPECT_TRUE(log.StartsWith(refusals)) << log.Left(200);
-    EXPECT_TRUE(log.EndsWith(" Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n" + kLostNote))
-        << log.Right(200);
+    ASSERT_TRUE(reportedWithin(std::chrono::seconds(60), Clock::now())) << "no report within 60 s";
+    expectLostCommandsNotedAfter(refusals);
 }
 
 TEST_F(VanishedServerTest, ServerThatTakesBackItsWindowButAnswersStaysConnected)
@@ -207,15 +215,6 @@ TEST_F(VanishedServerTest, ServerThatTakesBackItsWindowAndVanishesIsReportedWith
     NftTable silence(shrinking.port(), everyPacketOf(shrinking.port()));
     if (!silence.installed())
         GTEST_SKIP() << silence.whyNot();
-    const Clock::time_point start = Clock::now();
-    const bool reported = waitUntil([this] { return dialogs.messageCount() > 0; }, std::chrono::seconds(60));
-    const double seconds = secondsSince(start);
-    ASSERT_TRUE(reported) << "no report within 60 s";
-    std::cout << "reported after " << seconds << " s\n";
-    RecordProperty("reported_after_ms", static_cast<int>(seconds * 1000));
-    EXPECT_TRUE(waitUntil([this] { return window->m_logText->GetValue().EndsWith(kLostNote); }));
-    const wxString log = window->m_logText->GetValue();
-    EXPECT_TRUE(log.StartsWith(makeDisplayable("220:" + hexOf(kLongUser) + ":********\n"))) << log.Left(80);
-    EXPECT_TRUE(log.EndsWith(" Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n" + kLostNote))
-        << log.Right(200);
+    ASSERT_TRUE(reportedWithin(std::chrono::seconds(60), Clock::now())) << "no report within 60 s";
+    expectLostCommandsNotedAfter(makeDisplayable("220:" + hexOf(kLongUser) + ":********\n"));
 }

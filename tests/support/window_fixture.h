@@ -26,6 +26,20 @@ std::string onTheWire(const std::string& lines);
 // `bytes` as the protocol's hex text.
 std::string hexOf(const std::string& bytes);
 
+// A user name as long as an entry takes.
+inline const std::string kLongUser(60000, 'u');
+
+// The Log view's note on the commands lost with the connection.
+struct LostCommandsNote
+{
+    bool found = false;
+    wxString text;           // the note's line, with its line end
+    bool floorOnly = false;  // "mindestens": the system could not say what it held
+    unsigned long bytes = 0;
+};
+// The first such note in `log`.
+LostCommandsNote lostCommandsNoteIn(const wxString& log);
+
 // Every window test: a loopback server of its own, answers to the dialogs,
 // and the window, closed and checked for destruction at the end.
 class WindowTest : public ::testing::Test
@@ -47,6 +61,12 @@ protected:
     // Waits for the box that says the connection is lost and for `log` in the
     // Log view; then a command still echoes and no second box follows.
     void expectLossReportedOnce(const wxString& log);
+
+    // Enters kLongUser as the user name, with the echo off: one line of that
+    // length would only slow the text view down.
+    std::string enterLongUser();
+    // Logs in until a command is refused; the number of logins taken.
+    size_t fillTheBacklog();
 
     // Small enough that a server which stops reading backs the client up soon.
     static constexpr int kServerReceiveBuffer = 4096;
