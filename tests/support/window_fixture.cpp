@@ -104,3 +104,34 @@ size_t WindowTest::fillTheBacklog()
         click(window->m_loginBtn);
     return accepted - 1;
 }
+
+void BesideAnotherProgramTest::SetUp()
+{
+    WindowTest::SetUp();
+    beforeOpening();
+    if (HasFatalFailure())
+        return;
+    openConnected();
+    otherProgram = new wxFrame(nullptr, wxID_ANY, "dispatch");
+    otherProgram->Show();
+}
+
+void BesideAnotherProgramTest::TearDown()
+{
+    if (otherProgram)
+        otherProgram->Destroy();
+    WindowTest::TearDown();
+}
+
+void BesideAnotherProgramTest::activate(wxTopLevelWindow* frame)
+{
+    frame->Raise();
+    ASSERT_TRUE(waitUntil([frame] { return frame->IsActive(); }));
+}
+
+void BesideAnotherProgramTest::sendAndWaitUntilShown(const std::string& lines, wxTextCtrl* view)
+{
+    const wxString before = view->GetValue();
+    server.send(lines);
+    ASSERT_TRUE(waitUntil([&] { return view->GetValue() != before; }));
+}

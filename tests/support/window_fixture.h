@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/frame.h>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -74,4 +76,25 @@ protected:
     LoopbackServer server{kServerReceiveBuffer};
     DialogAnswers dialogs;
     FrontendProbe* window = nullptr;
+};
+
+// The operator works in another program beside Pelvaro: here a frame of the
+// test's own, which can take the activation from the window, as the dispatch
+// system would.
+class BesideAnotherProgramTest : public WindowTest
+{
+protected:
+    // Opens the window connected, then the other program's frame.
+    void SetUp() override;
+    void TearDown() override;
+    // What must be done before the window opens.
+    virtual void beforeOpening() {}
+
+    // Brings `frame` to the front and waits until it is the active window.
+    void activate(wxTopLevelWindow* frame);
+    // Sends `lines` and waits until `view` shows something new: whatever the
+    // window does about them it has done in the handler that shows them.
+    void sendAndWaitUntilShown(const std::string& lines, wxTextCtrl* view);
+
+    wxFrame* otherProgram = nullptr;
 };
