@@ -233,6 +233,17 @@ protected:
             << "notifications: " << g_bus.notifies().size() << ", wanted " << count;
         return g_bus.notifies();
     }
+
+    // Sends a ZVEI alarm once a first one was announced, and expects the
+    // second notification to count it alone: `why` the count started again.
+    // Both notifications go to `calls`.
+    void expectTheNextAlarmCountedAlone(const char* why, std::vector<Call>& calls)
+    {
+        sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
+        calls = waitForNotifies(2);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].body, kZveiLine) << why;
+    }
 };
 
 TEST_F(NotificationTest, AnAlarmInTheBackgroundIsAnnouncedByItsPageAndFirstLine)
@@ -305,10 +316,8 @@ TEST_F(NotificationTest, ActivatingTheWindowStartsTheCountAgain)
     waitForNotifies(1);
     activate(window);
     activate(otherProgram);
-    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
-    const std::vector<Call> calls = waitForNotifies(2);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].body, kZveiLine) << "one alarm since the operator looked";
+    std::vector<Call> calls;
+    ASSERT_NO_FATAL_FAILURE(expectTheNextAlarmCountedAlone("one alarm since the operator looked", calls));
     EXPECT_EQ(calls[1].replacesId, calls[0].id);
 }
 
@@ -319,10 +328,8 @@ TEST_F(NotificationTest, ShowingAPageStartsTheCountAgain)
     sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
     waitForNotifies(1);
     window->m_notebook->SetSelection(kFmsPage);
-    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
-    const std::vector<Call> calls = waitForNotifies(2);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].body, kZveiLine) << "one alarm since the operator looked";
+    std::vector<Call> calls;
+    expectTheNextAlarmCountedAlone("one alarm since the operator looked", calls);
 }
 
 TEST_F(NotificationTest, AFailureReportIsAnnouncedAsTheLogs)
@@ -358,10 +365,8 @@ TEST_F(NotificationTest, AClickBringsTheWindowForwardOnTheAlarmsPage)
     EXPECT_EQ(window->m_notebook->GetSelection(), kFmsPage);
     EXPECT_TRUE(waitUntil([this] { return window->IsActive(); }));
     activate(otherProgram);
-    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
-    const std::vector<Call> calls = waitForNotifies(2);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].body, kZveiLine) << "the click counts as looking";
+    std::vector<Call> calls;
+    expectTheNextAlarmCountedAlone("the click counts as looking", calls);
 }
 
 TEST_F(NotificationTest, TheNotificationIsClosedWithTheWindow)
