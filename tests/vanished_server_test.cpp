@@ -17,6 +17,7 @@
 #endif
 
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -84,6 +85,17 @@ protected:
         EXPECT_EQ(window->m_logText->GetValue(), log);
     }
 
+    // Expects the window connected to `from` with nothing reported, and a line
+    // that `from` sends now shown.
+    void expectStillServedBy(LoopbackServer& from)
+    {
+        EXPECT_TRUE(window->isConnected());
+        EXPECT_EQ(dialogs.messageCount(), 0u);
+        from.send("320:spaet:1:2:3:4f4b\n");
+        expectView(window->m_pocsagText, "Zeit: spaet, Kanal: 1, RIC: 2, Subadresse: 3\nText: 'OK'\n\n");
+        EXPECT_EQ(dialogs.messageCount(), 0u);
+    }
+
     // Waits for the Log view to end with the note on the commands lost, then
     // the lost connection's, after `before`.
     void expectLostCommandsNotedAfter(const wxString& before)
@@ -95,25 +107,42 @@ protected:
         EXPECT_TRUE(note.found && log.EndsWith(note.text + kLostNote)) << log.Right(200);
     }
 
-    // With the window open against `shrinking`, a server in a namespace in
-    // which a receiver may take back its window: the server stops reading
-    // and shrinks its receive buffer without saying so, and a login of 120 KB
-    // follows, which the window can only partly hand to the system. The
-    // server's system drops what no longer fits and offers a window of zero,
-    // so that the login's first bytes wait on the wire and the rest is held
-    // back.
-    void takeBackTheWindowWithALoginOnTheWire(LoopbackServer& shrinking)
+    void TearDown() override
     {
-        openAt(shrinking.port());
+        // The server and the namespace go with the test's body, as they
+        // would as its locals, before the window closes.
+        shrinking.reset();
+        own.reset();
+        WindowTest::TearDown();
+    }
+
+    // In a network namespace of the test's own, in which a receiver may take
+    // back its window, opens the window against `shrinking`, a server there;
+    // the server stops reading and shrinks its receive buffer without saying
+    // so, and a login of 120 KB follows, which the window can only partly
+    // hand to the system. The server's system drops what no longer fits and
+    // offers a window of zero, so that the login's first bytes wait on the
+    // wire and the rest is held back. Skips the test where the system has no
+    // such namespace.
+    void takeBackTheWindowWithALoginOnTheWire()
+    {
+        own.emplace();
+        if (!own->entered() || !own->set("net/ipv4/tcp_shrink_window", "1"))
+            GTEST_SKIP() << own->whyNot();
+        shrinking.emplace();
+        openAt(shrinking->port());
         ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
-        shrinking.setReading(false);
-        shrinking.setReceiveBuffer(1);
-        ASSERT_TRUE(waitUntil([&shrinking] { return shrinking.idle(); }));
+        shrinking->setReading(false);
+        shrinking->setReceiveBuffer(1);
+        ASSERT_TRUE(waitUntil([this] { return shrinking->idle(); }));
         window->m_userText->ChangeValue(kLongUser);
         click(window->m_loginBtn);
         ASSERT_TRUE(waitUntil([this] { return sentDataWaitsBehindAClosedWindow(window->socket()); }))
             << "the login was meant to wait behind a window of zero";
     }
+
+    std::optional<NetworkNamespace> own;
+    std::optional<LoopbackServer> shrinking;
 };
 
 TEST_F(VanishedServerTest, IdleConnectionIsReportedWithinAMinute)
@@ -153,10 +182,7 @@ TEST_F(VanishedServerTest, SilentHealthyServerStaysConnectedPastTheKeepaliveTime
 {
     openConnected();
     runEventsFor(std::chrono::seconds(40));
-    EXPECT_TRUE(window->isConnected());
-    EXPECT_EQ(dialogs.messageCount(), 0u);
-    server.send("320:spaet:1:2:3:4f4b\n");
-    expectView(window->m_pocsagText, "Zeit: spaet, Kanal: 1, RIC: 2, Subadresse: 3\nText: 'OK'\n\n");
+    expectStillServedBy(server);
     click(window->m_keepaliveBtn);
     EXPECT_TRUE(waitUntil([this] { return server.received() == onTheWire("202\n"); }));
 }
@@ -179,12 +205,8 @@ TEST_F(VanishedServerTest, StalledServerWithABacklogIsReportedWithinAMinute)
 
 TEST_F(VanishedServerTest, ServerThatTakesBackItsWindowButAnswersStaysConnected)
 {
-    NetworkNamespace own;
-    if (!own.entered() || !own.set("net/ipv4/tcp_shrink_window", "1"))
-        GTEST_SKIP() << own.whyNot();
-    LoopbackServer shrinking;
-    takeBackTheWindowWithALoginOnTheWire(shrinking);
-    if (HasFatalFailure())
+    takeBackTheWindowWithALoginOnTheWire();
+    if (IsSkipped() || HasFatalFailure())
         return;
     // The server says nothing; only its system answers the probes, which
     // come further apart the longer it lasts.
@@ -192,27 +214,21 @@ TEST_F(VanishedServerTest, ServerThatTakesBackItsWindowButAnswersStaysConnected)
     EXPECT_TRUE(window->isConnected());
     EXPECT_EQ(dialogs.messageCount(), 0u);
 
-    shrinking.setReceiveBuffer(256 * 1024);
-    shrinking.setReading(true);
+    shrinking->setReceiveBuffer(256 * 1024);
+    shrinking->setReading(true);
     click(window->m_keepaliveBtn);
-    EXPECT_TRUE(waitUntil([&] { return shrinking.received() == onTheWire("220:" + hexOf(kLongUser) + ":\n202\n"); },
+    EXPECT_TRUE(waitUntil([&] { return shrinking->received() == onTheWire("220:" + hexOf(kLongUser) + ":\n202\n"); },
                           std::chrono::seconds(30)))
-        << shrinking.received().size() << " bytes received";
-    shrinking.send("320:spaet:1:2:3:4f4b\n");
-    expectView(window->m_pocsagText, "Zeit: spaet, Kanal: 1, RIC: 2, Subadresse: 3\nText: 'OK'\n\n");
-    EXPECT_EQ(dialogs.messageCount(), 0u);
+        << shrinking->received().size() << " bytes received";
+    expectStillServedBy(*shrinking);
 }
 
 TEST_F(VanishedServerTest, ServerThatTakesBackItsWindowAndVanishesIsReportedWithinAMinute)
 {
-    NetworkNamespace own;
-    if (!own.entered() || !own.set("net/ipv4/tcp_shrink_window", "1"))
-        GTEST_SKIP() << own.whyNot();
-    LoopbackServer shrinking;
-    takeBackTheWindowWithALoginOnTheWire(shrinking);
-    if (HasFatalFailure())
+    takeBackTheWindowWithALoginOnTheWire();
+    if (IsSkipped() || HasFatalFailure())
         return;
-    NftTable silence(shrinking.port(), everyPacketOf(shrinking.port()));
+    NftTable silence(shrinking->port(), everyPacketOf(shrinking->port()));
     if (!silence.installed())
         GTEST_SKIP() << silence.whyNot();
     ASSERT_TRUE(reportedWithin(std::chrono::seconds(60), Clock::now())) << "no report within 60 s";
