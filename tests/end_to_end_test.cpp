@@ -8,18 +8,44 @@
 #include "window_fixture.h"
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 using asio::ip::tcp;
 
 class EndToEndTest : public WindowTest
 {
 protected:
+    void TearDown() override
+    {
+        // The server goes before the window, as the test's own locals do.
+        accountServer.reset();
+        WindowTest::TearDown();
+    }
+
     void openAgainst(TestServerProcess& process)
     {
         ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << process.output();
         openAt(process.port());
         ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
     }
+
+    // Starts accountServer, with no script and the account leitstelle /
+    // s3cr3t, opens the window against it and enters the account.
+    void openWithTheAccountEntered()
+    {
+        accountServer.emplace(
+            std::vector<std::string>{"--script", emptyScenario.name(), "--user", "leitstelle", "--password", "s3cr3t"});
+        openAgainst(*accountServer);
+        if (HasFatalFailure())
+            return;
+        window->m_userText->ChangeValue("leitstelle");
+        window->m_passText->ChangeValue("s3cr3t");
+    }
+
+    const TemporaryFile emptyScenario;
+    std::optional<TestServerProcess> accountServer;
 };
 
 TEST_F(EndToEndTest, ScenarioAlarmsAppearOnTheirPages)
@@ -45,11 +71,8 @@ TEST_F(EndToEndTest, ScenarioAlarmsAppearOnTheirPages)
 
 TEST_F(EndToEndTest, CommandsGetRepliesAndThePasswordStaysSecret)
 {
-    const TemporaryFile emptyScenario;
-    TestServerProcess process({"--script", emptyScenario.name(), "--user", "leitstelle", "--password", "s3cr3t"});
-    openAgainst(process);
-    window->m_userText->ChangeValue("leitstelle");
-    window->m_passText->ChangeValue("s3cr3t");
+    ASSERT_NO_FATAL_FAILURE(openWithTheAccountEntered());
+    TestServerProcess& process = *accountServer;
     click(window->m_loginBtn);
     window->m_passText->ChangeValue("falsch");
     click(window->m_loginBtn);
@@ -73,11 +96,8 @@ class KeyboardEndToEndTest : public EndToEndTest
 
 TEST_F(KeyboardEndToEndTest, EnterInThePasswordEntryLogsIn)
 {
-    const TemporaryFile emptyScenario;
-    TestServerProcess process({"--script", emptyScenario.name(), "--user", "leitstelle", "--password", "s3cr3t"});
-    openAgainst(process);
-    window->m_userText->ChangeValue("leitstelle");
-    window->m_passText->ChangeValue("s3cr3t");
+    ASSERT_NO_FATAL_FAILURE(openWithTheAccountEntered());
+    TestServerProcess& process = *accountServer;
     ASSERT_TRUE(pressKey(window->m_passText, WXK_RETURN));
     expectView(window->m_logText, "220:6c6569747374656c6c65:********\n221:Anmeldung erfolgreich\n");
     EXPECT_EQ(process.stop(), 0);
