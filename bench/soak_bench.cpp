@@ -20,6 +20,7 @@
 #include "hex_codec.h"
 #include "loopback_listener.h"
 #include "private_display.h"
+#include "repeated.h"
 #include "resident_memory.h"
 #include "window_probe.h"
 
@@ -55,13 +56,9 @@ struct SoakOptions
     size_t reportEvery = 500000;  // lines; also the block over which a pace is taken
 };
 
-// Alarm `number`, of the three kinds in turn, with a text of `textLength` characters.
-std::string longAlarmLine(size_t number, size_t textLength)
+// Alarm `number`, of the three kinds in turn, with the text `hex`.
+std::string alarmOfItsKind(size_t number, const std::string& hex)
 {
-    std::string text = "Meldung " + std::to_string(number) + " ";
-    text.resize(std::max(text.size(), textLength), 'x');
-    std::string hex;
-    convertStringToHex(text, hex);
     const std::string n = std::to_string(number);
     switch (number % 3)
     {
@@ -74,23 +71,20 @@ std::string longAlarmLine(size_t number, size_t textLength)
     }
 }
 
-// Alarm `number`, of the three kinds in turn, with a text of `lineFeeds` line feeds.
+// Alarm `number` with a text of `textLength` characters.
+std::string longAlarmLine(size_t number, size_t textLength)
+{
+    std::string text = "Meldung " + std::to_string(number) + " ";
+    text.resize(std::max(text.size(), textLength), 'x');
+    std::string hex;
+    convertStringToHex(text, hex);
+    return alarmOfItsKind(number, hex);
+}
+
+// Alarm `number` with a text of `lineFeeds` line feeds.
 std::string lineFeedsAlarmLine(size_t number, size_t lineFeeds)
 {
-    std::string hex;
-    hex.reserve(2 * lineFeeds);
-    for (size_t i = 0; i < lineFeeds; ++i)
-        hex += "0a";
-    const std::string n = std::to_string(number);
-    switch (number % 3)
-    {
-    case 0:
-        return "300:12.00.00:1:" + n + ":Alarm:" + hex + "\n";
-    case 1:
-        return "310:12.00.00:2:" + n + ":3:2:0:1:" + hex + "\n";
-    default:
-        return "320:12.00.00:3:" + n + ":4:" + hex + "\n";
-    }
+    return alarmOfItsKind(number, repeated("0a", lineFeeds));
 }
 
 std::string alarmLine(size_t number, const SoakOptions& options)

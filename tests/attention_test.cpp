@@ -4,8 +4,6 @@
 #include <gtk/gtk.h>
 #include <X11/Xutil.h>
 
-#include <wx/frame.h>
-
 namespace
 {
 const std::string kZveiAlarm = "300:1200:01:23456:ZVEI:414c41524d\n";
@@ -26,41 +24,10 @@ bool urgencyHintSet(wxWindow* window)
 }
 }  // namespace
 
-// The operator works in another program beside Pelvaro: here a frame of the
-// test's own holds the focus, as the dispatch system would.
-class AttentionTest : public WindowTest
+// Any request for attention goes out in the handler that shows the line,
+// and reading the hints goes through the same X connection after it.
+class AttentionTest : public BesideAnotherProgramTest
 {
-protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        openConnected();
-        otherProgram = new wxFrame(nullptr, wxID_ANY, "dispatch");
-        otherProgram->Show();
-    }
-
-    void TearDown() override
-    {
-        otherProgram->Destroy();
-        WindowTest::TearDown();
-    }
-
-    void activate(wxTopLevelWindow* frame)
-    {
-        frame->Raise();
-        ASSERT_TRUE(waitUntil([frame] { return frame->IsActive(); }));
-    }
-
-    void sendAndWaitUntilShown(const std::string& line, wxTextCtrl* view)
-    {
-        const wxString before = view->GetValue();
-        server.send(line);
-        // Any request goes out in the handler that shows the line, and reading
-        // the hints goes through the same X connection after it.
-        ASSERT_TRUE(waitUntil([&] { return view->GetValue() != before; }));
-    }
-
-    wxFrame* otherProgram = nullptr;
 };
 
 TEST_F(AttentionTest, AnAlarmInTheBackgroundAsksUntilTheWindowIsActivated)

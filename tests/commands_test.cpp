@@ -1,9 +1,8 @@
+#include "repeated.h"
 #include "window_fixture.h"
 
 #include "command_backlog.h"
 #include "socket_tuning.h"
-
-#include <wx/regex.h>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -118,25 +117,6 @@ protected:
         server.setReading(false);
     }
 
-    // Enters a user name as long as an entry takes, with the echo off: one
-    // line of that length would only slow the text view down.
-    std::string enterLongUser()
-    {
-        window->m_showClientCheck->SetValue(false);
-        const std::string user(60000, 'u');
-        window->m_userText->ChangeValue(user);
-        return user;
-    }
-
-    // Logs in until a command is refused; the number of logins taken.
-    size_t fillTheBacklog()
-    {
-        size_t accepted = 0;
-        for (; accepted < 100 && window->m_logText->IsEmpty(); ++accepted)
-            click(window->m_loginBtn);
-        return accepted - 1;
-    }
-
     // Lets the server read again and expects exactly `expected` in the end.
     void expectReceivedOnceReading(const std::string& expected)
     {
@@ -172,10 +152,7 @@ TEST_F(StalledServerTest, CommandsBeyondTheBacklogAreRefusedWholeAndSaySo)
     EXPECT_EQ(log.find("Pelvaro:", 1), wxString::npos) << "one note only";
 
     click(window->m_keepaliveBtn);
-    std::string expected;
-    for (size_t i = 0; i < accepted; ++i)
-        expected += login;
-    expectReceivedOnceReading(expected + "202" + kNativeLineEnd);
+    expectReceivedOnceReading(repeated(login, accepted) + "202" + kNativeLineEnd);
 }
 
 TEST_F(StalledServerTest, CommandsHeldBackWhenTheConnectionEndsAreReported)
@@ -186,30 +163,8 @@ TEST_F(StalledServerTest, CommandsHeldBackWhenTheConnectionEndsAreReported)
     ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
     const wxString log = window->m_logText->GetValue();
     EXPECT_TRUE(log.StartsWith("Pelvaro: ")) << log;
-    EXPECT_TRUE(log.Contains(" Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n")) << log;
+    EXPECT_TRUE(lostCommandsNoteIn(log).found) << log;
 }
-
-namespace
-{
-struct LostNote
-{
-    bool found = false;
-    bool floorOnly = false;  // "mindestens": the system could not say what it held
-    unsigned long bytes = 0;
-};
-
-LostNote lostNoteIn(const wxString& log)
-{
-    wxRegEx pattern("Pelvaro: (mindestens )?([0-9]+) Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg\\.\n");
-    LostNote note;
-    if (!pattern.Matches(log))
-        return note;
-    note.found = true;
-    note.floorOnly = !pattern.GetMatch(log, 1).empty();
-    pattern.GetMatch(log, 2).ToULong(&note.bytes);
-    return note;
-}
-}  // namespace
 
 // Commands that die with the connection are counted: what the window still
 // held back and, where the system can say, what it had taken but the server
@@ -231,7 +186,7 @@ TEST_F(StalledServerTest, ResetCountsWhatTheSystemStillHeld)
     server.reset();
     ASSERT_TRUE(waitUntil([this] { return dialogs.messageCount() == 1; }));
     const wxString log = window->m_logText->GetValue();
-    const LostNote note = lostNoteIn(log);
+    const LostCommandsNote note = lostCommandsNoteIn(log);
     ASSERT_TRUE(note.found) << log;
     EXPECT_LE(note.bytes, sent);
 #ifdef _WIN32
@@ -290,10 +245,7 @@ TEST_P(StalledServerThatAnswersTest, StaysConnected)
     EXPECT_TRUE(window->isConnected());
     EXPECT_EQ(dialogs.messageCount(), 0u);
 
-    std::string expected;
-    for (size_t i = 0; i < accepted; ++i)
-        expected += loginLine(user);
-    expectReceivedOnceReading(expected);
+    expectReceivedOnceReading(repeated(loginLine(user), accepted));
     EXPECT_EQ(dialogs.messageCount(), 0u);
 }
 

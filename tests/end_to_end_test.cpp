@@ -2,23 +2,50 @@
 // windows.h.
 #include <asio.hpp>
 
+#include "socket_reading.h"
 #include "temporary_file.h"
 #include "testserver_process.h"
 #include "window_fixture.h"
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 using asio::ip::tcp;
 
 class EndToEndTest : public WindowTest
 {
 protected:
+    void TearDown() override
+    {
+        // The server goes before the window, as the test's own locals do.
+        accountServer.reset();
+        WindowTest::TearDown();
+    }
+
     void openAgainst(TestServerProcess& process)
     {
         ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << process.output();
         openAt(process.port());
         ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
     }
+
+    // Starts accountServer, with no script and the account leitstelle /
+    // s3cr3t, opens the window against it and enters the account.
+    void openWithTheAccountEntered()
+    {
+        accountServer.emplace(
+            std::vector<std::string>{"--script", emptyScenario.name(), "--user", "leitstelle", "--password", "s3cr3t"});
+        openAgainst(*accountServer);
+        if (HasFatalFailure())
+            return;
+        window->m_userText->ChangeValue("leitstelle");
+        window->m_passText->ChangeValue("s3cr3t");
+    }
+
+    const TemporaryFile emptyScenario;
+    std::optional<TestServerProcess> accountServer;
 };
 
 TEST_F(EndToEndTest, ScenarioAlarmsAppearOnTheirPages)
@@ -44,11 +71,8 @@ TEST_F(EndToEndTest, ScenarioAlarmsAppearOnTheirPages)
 
 TEST_F(EndToEndTest, CommandsGetRepliesAndThePasswordStaysSecret)
 {
-    const TemporaryFile emptyScenario;
-    TestServerProcess process({"--script", emptyScenario.name(), "--user", "leitstelle", "--password", "s3cr3t"});
-    openAgainst(process);
-    window->m_userText->ChangeValue("leitstelle");
-    window->m_passText->ChangeValue("s3cr3t");
+    ASSERT_NO_FATAL_FAILURE(openWithTheAccountEntered());
+    TestServerProcess& process = *accountServer;
     click(window->m_loginBtn);
     window->m_passText->ChangeValue("falsch");
     click(window->m_loginBtn);
@@ -56,7 +80,7 @@ TEST_F(EndToEndTest, CommandsGetRepliesAndThePasswordStaysSecret)
     expectView(window->m_logText,
                "220:6c6569747374656c6c65:********\n220:6c6569747374656c6c65:********\n210\n"
                "221:Anmeldung erfolgreich\n222:Anmeldung abgelehnt\n211:brenvad-testserver:Clients 1\n");
-    EXPECT_TRUE(waitUntil([&] { return process.output().find("inquiry 210") != std::string::npos; }));
+    EXPECT_TRUE(waitForOutput(process, "inquiry 210"));
     EXPECT_EQ(process.stop(), 0);
     const std::string log = process.output();
     EXPECT_NE(log.find("login 220:6c6569747374656c6c65:******** accepted"), std::string::npos) << log;
@@ -72,11 +96,8 @@ class KeyboardEndToEndTest : public EndToEndTest
 
 TEST_F(KeyboardEndToEndTest, EnterInThePasswordEntryLogsIn)
 {
-    const TemporaryFile emptyScenario;
-    TestServerProcess process({"--script", emptyScenario.name(), "--user", "leitstelle", "--password", "s3cr3t"});
-    openAgainst(process);
-    window->m_userText->ChangeValue("leitstelle");
-    window->m_passText->ChangeValue("s3cr3t");
+    ASSERT_NO_FATAL_FAILURE(openWithTheAccountEntered());
+    TestServerProcess& process = *accountServer;
     ASSERT_TRUE(pressKey(window->m_passText, WXK_RETURN));
     expectView(window->m_logText, "220:6c6569747374656c6c65:********\n221:Anmeldung erfolgreich\n");
     EXPECT_EQ(process.stop(), 0);
@@ -95,33 +116,6 @@ TEST_F(EndToEndTest, DemonstrationStreamFillsAllThreePages)
                window->m_logText->GetValue().Contains("FAIL:");
     }));
 }
-
-namespace
-{
-// Reads from `socket`, which runs on `io`, until what arrived satisfies
-// `enough`, the peer closes, or `timeout` passes; returns what arrived.
-std::string readUntil(asio::io_context& io, tcp::socket& socket, const std::function<bool(const std::string&)>& enough,
-                      std::chrono::milliseconds timeout)
-{
-    std::string text;
-    char buffer[4096];
-    std::function<void()> readMore = [&] {
-        socket.async_read_some(asio::buffer(buffer), [&](const asio::error_code& error, size_t count) {
-            text.append(buffer, count);
-            if (!error && !enough(text))
-                readMore();
-        });
-    };
-    if (!enough(text))
-        readMore();
-    io.run_for(timeout);
-    // A read still pending ends here, before what it writes to goes.
-    socket.cancel();
-    io.restart();
-    io.run();
-    return text;
-}
-}  // namespace
 
 TEST_F(EndToEndTest, ServesSeveralClientsAtOnceAndStopsCleanly)
 {

@@ -3,6 +3,7 @@
 // colons, which the tokenizer takes minutes over.
 
 #include "server_lines.h"
+#include "repeated.h"
 #include "tokenizer_fields.h"
 #include "wx_printers.h"
 
@@ -24,14 +25,6 @@ std::vector<wxString> allLines(const wxString& alphabet, size_t maxLength)
             lines.push_back(lines[begin] + ch);
     }
     return lines;
-}
-
-wxString repeated(const wxString& piece, size_t count)
-{
-    wxString text;
-    for (size_t i = 0; i < count; ++i)
-        text << piece;
-    return text;
 }
 }  // namespace
 
@@ -56,9 +49,9 @@ TEST(FieldSplit, GivesTheTokenizerFieldsForLinesOfManyEmptyFields)
         {"code then colons only", "205" + wxString(':', 5000)},
         {"colons only", wxString(':', 5000)},
         {"colons around one character", wxString(':', 2500) + "x" + wxString(':', 2500)},
-        {"empty fields between short ones", repeated("a::", 2000) + "b"},
-        {"spaces and tabs kept", repeated(" :\t", 2000)},
-        {"line ends inside fields", repeated("\r:\n", 2000)},
+        {"empty fields between short ones", repeated<wxString>("a::", 2000) + "b"},
+        {"spaces and tabs kept", repeated<wxString>(" :\t", 2000)},
+        {"line ends inside fields", repeated<wxString>("\r:\n", 2000)},
     };
     for (const LongSplitCase& c : cases)
         EXPECT_EQ(splitFields(c.line), tokenizerFields(c.line)) << c.name;

@@ -5,6 +5,7 @@
 // assertion fired (the test main turns those into failures).
 
 #include "case_text.h"
+#include "repeated.h"
 #include "server_lines.h"
 #include "view_text.h"
 #include "window_fixture.h"
@@ -241,17 +242,29 @@ struct ClosingCase : NamedCase
 {
     std::string bytes;
     size_t chunk;
+    int gapMs;  // between chunks
     std::function<bool(FrontendProbe&)> readyToClose;  // what must be shown first
 };
+
+bool showsAnAlarm(FrontendProbe& window)
+{
+    return !window.m_zveiText->GetValue().empty();
+}
+
+// An alarm line every 10 ms, for at least 40 s: longer than the wait for
+// the first block may take (30 s), so lines are still coming when the window
+// closes.
+const std::string kSteadyLine = "300:a:b:c:d:41\n";
+constexpr size_t kSteadyLines = 4000;
+constexpr int kSteadyGapMs = 10;
 
 std::vector<ClosingCase> closingCases()
 {
     return {
-        {"WhileLinesArrive", "205:still talking\n", 0, [](FrontendProbe&) { return true; }},
-        {"WithHalfALineReceived", "300:a:b:c:d:41\n300:halb", 0,
+        {"WhileLinesArrive", repeated(kSteadyLine, kSteadyLines), kSteadyLine.size(), kSteadyGapMs, showsAnAlarm},
+        {"WithHalfALineReceived", "300:a:b:c:d:41\n300:halb", 0, 0,
          [](FrontendProbe& window) { return window.m_zveiText->GetValue() == zveiBlock("Text: 'A'"); }},
-        {"DuringABurst", burst(50000), 16 * 1024,
-         [](FrontendProbe& window) { return !window.m_zveiText->GetValue().empty(); }},
+        {"DuringABurst", burst(50000), 16 * 1024, 0, showsAnAlarm},
     };
 }
 }  // namespace
@@ -264,7 +277,7 @@ TEST_P(ClosingTheWindowTest, EndsCleanlyAndClosesTheConnection)
 {
     const ClosingCase& c = GetParam();
     openConnected();
-    server.send(c.bytes, c.chunk);
+    server.send(c.bytes, c.chunk, std::chrono::milliseconds(c.gapMs));
     ASSERT_TRUE(waitUntil([&] { return c.readyToClose(*window); }));
     closeWindow();
     EXPECT_TRUE(waitUntil([this] { return server.clientGone(); }));

@@ -1,6 +1,5 @@
 #include "window_fixture.h"
 
-#include <wx/frame.h>
 #include <wx/notebook.h>
 
 // On Windows the toolkit shows a notification as a balloon from a
@@ -21,30 +20,8 @@ size_t hiddenTopLevelWindows()
 }
 }  // namespace
 
-class BalloonTest : public WindowTest
+class BalloonTest : public BesideAnotherProgramTest
 {
-protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        openConnected();
-        otherProgram = new wxFrame(nullptr, wxID_ANY, "dispatch");
-        otherProgram->Show();
-    }
-
-    void TearDown() override
-    {
-        otherProgram->Destroy();
-        WindowTest::TearDown();
-    }
-
-    void activate(wxTopLevelWindow* frame)
-    {
-        frame->Raise();
-        ASSERT_TRUE(waitUntil([frame] { return frame->IsActive(); }));
-    }
-
-    wxFrame* otherProgram = nullptr;
 };
 
 TEST_F(BalloonTest, AnAlarmInTheBackgroundShowsTheIconWhichGoesWithTheWindow)

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <wx/frame.h>
 #include <wx/notebook.h>
 #include <wx/tokenzr.h>
 
@@ -205,9 +204,7 @@ private:
 NotificationBus g_bus;
 }  // namespace
 
-// The operator works in another program beside Pelvaro: here a frame of the
-// test's own holds the focus, as the dispatch system would.
-class NotificationTest : public WindowTest
+class NotificationTest : public BesideAnotherProgramTest
 {
 protected:
     static void SetUpTestSuite()
@@ -216,36 +213,18 @@ protected:
         ASSERT_TRUE(started) << "no session bus of the test's own";
     }
 
-    void SetUp() override
+    void beforeOpening() override
     {
-        WindowTest::SetUp();
         ASSERT_TRUE(g_bus.startService(withService())) << "the stand-in notification service did not start";
-        openConnected();
-        otherProgram = new wxFrame(nullptr, wxID_ANY, "dispatch");
-        otherProgram->Show();
     }
 
     void TearDown() override
     {
-        otherProgram->Destroy();
-        WindowTest::TearDown();
+        BesideAnotherProgramTest::TearDown();
         g_bus.stopService();
     }
 
     virtual bool withService() const { return true; }
-
-    void activate(wxTopLevelWindow* frame)
-    {
-        frame->Raise();
-        ASSERT_TRUE(waitUntil([frame] { return frame->IsActive(); }));
-    }
-
-    void sendAndWaitUntilShown(const std::string& lines, wxTextCtrl* view)
-    {
-        const wxString before = view->GetValue();
-        server.send(lines);
-        ASSERT_TRUE(waitUntil([&] { return view->GetValue() != before; }));
-    }
 
     // Waits until the service has had `count` notifications, and returns them.
     std::vector<Call> waitForNotifies(size_t count)
@@ -255,7 +234,16 @@ protected:
         return g_bus.notifies();
     }
 
-    wxFrame* otherProgram = nullptr;
+    // Sends a ZVEI alarm once a first one was announced, and expects the
+    // second notification to count it alone: `why` the count started again.
+    // Both notifications go to `calls`.
+    void expectTheNextAlarmCountedAlone(const char* why, std::vector<Call>& calls)
+    {
+        sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
+        calls = waitForNotifies(2);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].body, kZveiLine) << why;
+    }
 };
 
 TEST_F(NotificationTest, AnAlarmInTheBackgroundIsAnnouncedByItsPageAndFirstLine)
@@ -328,10 +316,8 @@ TEST_F(NotificationTest, ActivatingTheWindowStartsTheCountAgain)
     waitForNotifies(1);
     activate(window);
     activate(otherProgram);
-    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
-    const std::vector<Call> calls = waitForNotifies(2);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].body, kZveiLine) << "one alarm since the operator looked";
+    std::vector<Call> calls;
+    ASSERT_NO_FATAL_FAILURE(expectTheNextAlarmCountedAlone("one alarm since the operator looked", calls));
     EXPECT_EQ(calls[1].replacesId, calls[0].id);
 }
 
@@ -342,10 +328,8 @@ TEST_F(NotificationTest, ShowingAPageStartsTheCountAgain)
     sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
     waitForNotifies(1);
     window->m_notebook->SetSelection(kFmsPage);
-    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
-    const std::vector<Call> calls = waitForNotifies(2);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].body, kZveiLine) << "one alarm since the operator looked";
+    std::vector<Call> calls;
+    expectTheNextAlarmCountedAlone("one alarm since the operator looked", calls);
 }
 
 TEST_F(NotificationTest, AFailureReportIsAnnouncedAsTheLogs)
@@ -381,10 +365,8 @@ TEST_F(NotificationTest, AClickBringsTheWindowForwardOnTheAlarmsPage)
     EXPECT_EQ(window->m_notebook->GetSelection(), kFmsPage);
     EXPECT_TRUE(waitUntil([this] { return window->IsActive(); }));
     activate(otherProgram);
-    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
-    const std::vector<Call> calls = waitForNotifies(2);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].body, kZveiLine) << "the click counts as looking";
+    std::vector<Call> calls;
+    expectTheNextAlarmCountedAlone("the click counts as looking", calls);
 }
 
 TEST_F(NotificationTest, TheNotificationIsClosedWithTheWindow)
@@ -418,23 +400,22 @@ TEST_F(WithoutNotificationServiceTest, AlarmsAreShownAndNoBoxComes)
 }
 
 // No session bus at all.
-class WithoutSessionBusTest : public WindowTest
+class WithoutSessionBusTest : public BesideAnotherProgramTest
 {
+protected:
+    // The toolkit's library keeps a bus it once reached for the life of the
+    // process; run alone, as CTest runs it, this finds none.
+    void beforeOpening() override
+    {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelvaro-test-bus", 1);
+    }
 };
 
 TEST_F(WithoutSessionBusTest, AlarmsAreShownAndNoBoxComes)
 {
-    // The toolkit's library keeps a bus it once reached for the life of the
-    // process; run alone, as CTest runs it, this finds none.
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelvaro-test-bus", 1);
-    openConnected();
-    wxFrame* const otherProgram = new wxFrame(nullptr, wxID_ANY, "dispatch");
-    otherProgram->Show();
-    otherProgram->Raise();
-    ASSERT_TRUE(waitUntil([otherProgram] { return otherProgram->IsActive(); }));
+    activate(otherProgram);
     server.send(kZveiAlarm + kFailure + kZveiAlarm);
     ASSERT_TRUE(waitUntil([this] { return window->m_zveiText->GetNumberOfLines() > 4; }));
     EXPECT_TRUE(window->m_logText->GetValue().Contains("FAIL:\n101, kaputt, \n"));
     EXPECT_EQ(dialogs.messageCount(), 0u);
-    otherProgram->Destroy();
 }

@@ -51,13 +51,7 @@ public:
     std::string text()
     {
         restore();
-        std::string captured;
-        std::rewind(m_file);
-        char buffer[4096];
-        size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
-            captured.append(buffer, count);
-        return captured;
+        return contentsOf(m_file);
     }
 
 private:

@@ -103,20 +103,6 @@ TEST(TestServerProgram, HelpAndVersionGoToStandardOutput)
 
 namespace
 {
-// "ADDRESS:PORT" from the server's "listening on ADDRESS:PORT (" line, split
-// at the last colon; empty until the server has said where it listens.
-std::pair<std::string, std::string> listeningEndpoint(const std::string& output)
-{
-    const std::string marker = "listening on ";
-    const size_t start = output.find(marker);
-    const size_t end = output.find(" (", start);
-    if (start == std::string::npos || end == std::string::npos)
-        return {};
-    const std::string endpoint = output.substr(start + marker.size(), end - start - marker.size());
-    const size_t colon = endpoint.rfind(':');
-    return {endpoint.substr(0, colon), endpoint.substr(colon + 1)};
-}
-
 std::string withoutBrackets(const std::string& address)
 {
     if (address.size() > 2 && address.front() == '[' && address.back() == ']')
@@ -141,8 +127,7 @@ void expectListensAndNamesPeers(const char* host, const std::vector<std::string>
 {
     const TemporaryFile emptyScenario;
     TestServerProcess process({"--host", host, "--script", emptyScenario.name()});
-    ASSERT_TRUE(waitUntil([&] { return !listeningEndpoint(process.output()).first.empty(); }))
-        << host << ": " << process.output();
+    ASSERT_TRUE(waitUntil([&] { return process.port() != 0; })) << host << ": " << process.output();
     const auto [shown, port] = listeningEndpoint(process.output());
     EXPECT_NE(std::find(shownAddresses.begin(), shownAddresses.end(), shown), shownAddresses.end())
         << host << ": " << process.output();
@@ -152,12 +137,11 @@ void expectListensAndNamesPeers(const char* host, const std::vector<std::string>
     asio::error_code error;
     const asio::ip::address address = asio::ip::make_address(withoutBrackets(shown), error);
     ASSERT_FALSE(error) << shown;
-    client.connect(tcp::endpoint(address, static_cast<std::uint16_t>(std::strtoul(port.c_str(), nullptr, 10))), error);
+    client.connect(tcp::endpoint(address, port), error);
     ASSERT_FALSE(error) << host << ": " << error.message() << "; " << process.output();
     const std::string localPort = std::to_string(client.local_endpoint().port());
     const std::string connected = "client " + shown + ":" + localPort + " connected" + kNativeLineEnd;
-    EXPECT_TRUE(waitUntil([&] { return process.output().find(connected) != std::string::npos; }))
-        << connected << process.output();
+    EXPECT_TRUE(waitForOutput(process, connected)) << connected << process.output();
     client.close();
     EXPECT_EQ(process.stop(), 0);
 }

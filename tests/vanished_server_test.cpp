@@ -17,6 +17,7 @@
 #endif
 
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -53,21 +54,29 @@ bool sentDataWaitsBehindAClosedWindow(wxSocketBase& socket)
            info.tcpi_unacked > 0;
 #endif
 }
-
-const std::string kLongUser(60000, 'u');
 }  // namespace
 
 class VanishedServerTest : public WindowTest
 {
 protected:
-    // Waits for the report from `start` on, and checks that it came once.
-    void expectReportedWithin(std::chrono::seconds bound, Clock::time_point start, const wxString& log)
+    // Waits up to `bound` for the box that reports the loss, and tells and
+    // records how long after `start` it came.
+    bool reportedWithin(std::chrono::seconds bound, Clock::time_point start)
     {
         const bool reported = waitUntil([this] { return dialogs.messageCount() > 0; }, bound);
         const double seconds = secondsSince(start);
-        ASSERT_TRUE(reported) << "no report within " << bound.count() << " s";
-        std::cout << "reported after " << seconds << " s\n";
-        RecordProperty("reported_after_ms", static_cast<int>(seconds * 1000));
+        if (reported)
+        {
+            std::cout << "reported after " << seconds << " s\n";
+            RecordProperty("reported_after_ms", static_cast<int>(seconds * 1000));
+        }
+        return reported;
+    }
+
+    // Waits for the report from `start` on, and checks that it came once.
+    void expectReportedWithin(std::chrono::seconds bound, Clock::time_point start, const wxString& log)
+    {
+        ASSERT_TRUE(reportedWithin(bound, start)) << "no report within " << bound.count() << " s";
         EXPECT_EQ(dialogs.shown.back().caption, "Socket-Event");
         EXPECT_EQ(dialogs.shown.back().message, "Verbindung konnte nicht hergestellt werden oder wurde beendet!");
         expectView(window->m_logText, log);
@@ -76,25 +85,64 @@ protected:
         EXPECT_EQ(window->m_logText->GetValue(), log);
     }
 
-    // With the window open against `shrinking`, a server in a namespace in
-    // which a receiver may take back its window: the server stops reading
-    // and shrinks its receive buffer without saying so, and a login of 120 KB
-    // follows, which the window can only partly hand to the system. The
-    // server's system drops what no longer fits and offers a window of zero,
-    // so that the login's first bytes wait on the wire and the rest is held
-    // back.
-    void takeBackTheWindowWithALoginOnTheWire(LoopbackServer& shrinking)
+    // Expects the window connected to `from` with nothing reported, and a line
+    // that `from` sends now shown.
+    void expectStillServedBy(LoopbackServer& from)
     {
-        openAt(shrinking.port());
+        EXPECT_TRUE(window->isConnected());
+        EXPECT_EQ(dialogs.messageCount(), 0u);
+        from.send("320:spaet:1:2:3:4f4b\n");
+        expectView(window->m_pocsagText, "Zeit: spaet, Kanal: 1, RIC: 2, Subadresse: 3\nText: 'OK'\n\n");
+        EXPECT_EQ(dialogs.messageCount(), 0u);
+    }
+
+    // Waits for the Log view to end with the note on the commands lost, then
+    // the lost connection's, after `before`.
+    void expectLostCommandsNotedAfter(const wxString& before)
+    {
+        EXPECT_TRUE(waitUntil([this] { return window->m_logText->GetValue().EndsWith(kLostNote); }));
+        const wxString log = window->m_logText->GetValue();
+        EXPECT_TRUE(log.StartsWith(before)) << log.Left(200);
+        const LostCommandsNote note = lostCommandsNoteIn(log);
+        EXPECT_TRUE(note.found && log.EndsWith(note.text + kLostNote)) << log.Right(200);
+    }
+
+    void TearDown() override
+    {
+        // The server and the namespace go with the test's body, as they
+        // would as its locals, before the window closes.
+        shrinking.reset();
+        own.reset();
+        WindowTest::TearDown();
+    }
+
+    // In a network namespace of the test's own, in which a receiver may take
+    // back its window, opens the window against `shrinking`, a server there;
+    // the server stops reading and shrinks its receive buffer without saying
+    // so, and a login of 120 KB follows, which the window can only partly
+    // hand to the system. The server's system drops what no longer fits and
+    // offers a window of zero, so that the login's first bytes wait on the
+    // wire and the rest is held back. Skips the test where the system has no
+    // such namespace.
+    void takeBackTheWindowWithALoginOnTheWire()
+    {
+        own.emplace();
+        if (!own->entered() || !own->set("net/ipv4/tcp_shrink_window", "1"))
+            GTEST_SKIP() << own->whyNot();
+        shrinking.emplace();
+        openAt(shrinking->port());
         ASSERT_TRUE(waitUntil([this] { return window->isConnected(); }));
-        shrinking.setReading(false);
-        shrinking.setReceiveBuffer(1);
-        ASSERT_TRUE(waitUntil([&shrinking] { return shrinking.idle(); }));
+        shrinking->setReading(false);
+        shrinking->setReceiveBuffer(1);
+        ASSERT_TRUE(waitUntil([this] { return shrinking->idle(); }));
         window->m_userText->ChangeValue(kLongUser);
         click(window->m_loginBtn);
         ASSERT_TRUE(waitUntil([this] { return sentDataWaitsBehindAClosedWindow(window->socket()); }))
             << "the login was meant to wait behind a window of zero";
     }
+
+    std::optional<NetworkNamespace> own;
+    std::optional<LoopbackServer> shrinking;
 };
 
 TEST_F(VanishedServerTest, IdleConnectionIsReportedWithinAMinute)
@@ -134,10 +182,7 @@ TEST_F(VanishedServerTest, SilentHealthyServerStaysConnectedPastTheKeepaliveTime
 {
     openConnected();
     runEventsFor(std::chrono::seconds(40));
-    EXPECT_TRUE(window->isConnected());
-    EXPECT_EQ(dialogs.messageCount(), 0u);
-    server.send("320:spaet:1:2:3:4f4b\n");
-    expectView(window->m_pocsagText, "Zeit: spaet, Kanal: 1, RIC: 2, Subadresse: 3\nText: 'OK'\n\n");
+    expectStillServedBy(server);
     click(window->m_keepaliveBtn);
     EXPECT_TRUE(waitUntil([this] { return server.received() == onTheWire("202\n"); }));
 }
@@ -146,37 +191,22 @@ TEST_F(VanishedServerTest, StalledServerWithABacklogIsReportedWithinAMinute)
 {
     openConnected();
     server.setReading(false);
-    window->m_showClientCheck->SetValue(false);
-    window->m_userText->ChangeValue(std::string(60000, 'u'));
-    for (int i = 0; i < 100 && window->m_logText->IsEmpty(); ++i)
-        click(window->m_loginBtn);
+    enterLongUser();
+    fillTheBacklog();
     ASSERT_FALSE(window->m_logText->IsEmpty()) << "the backlog was meant to fill";
     const wxString refusals = window->m_logText->GetValue();
 
     NftTable silence(server.port(), everyPacketOf(server.port()));
     if (!silence.installed())
         GTEST_SKIP() << silence.whyNot();
-    const Clock::time_point start = Clock::now();
-    const bool reported = waitUntil([this] { return dialogs.messageCount() > 0; }, std::chrono::seconds(60));
-    const double seconds = secondsSince(start);
-    ASSERT_TRUE(reported) << "no report within 60 s";
-    std::cout << "reported after " << seconds << " s\n";
-    RecordProperty("reported_after_ms", static_cast<int>(seconds * 1000));
-    waitUntil([this] { return window->m_logText->GetValue().EndsWith(kLostNote); });
-    const wxString log = window->m_logText->GetValue();
-    EXPECT_TRUE(log.StartsWith(refusals)) << log.Left(200);
-    EXPECT_TRUE(log.EndsWith(" Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n" + kLostNote))
-        << log.Right(200);
+    ASSERT_TRUE(reportedWithin(std::chrono::seconds(60), Clock::now())) << "no report within 60 s";
+    expectLostCommandsNotedAfter(refusals);
 }
 
 TEST_F(VanishedServerTest, ServerThatTakesBackItsWindowButAnswersStaysConnected)
 {
-    NetworkNamespace own;
-    if (!own.entered() || !own.set("net/ipv4/tcp_shrink_window", "1"))
-        GTEST_SKIP() << own.whyNot();
-    LoopbackServer shrinking;
-    takeBackTheWindowWithALoginOnTheWire(shrinking);
-    if (HasFatalFailure())
+    takeBackTheWindowWithALoginOnTheWire();
+    if (IsSkipped() || HasFatalFailure())
         return;
     // The server says nothing; only its system answers the probes, which
     // come further apart the longer it lasts.
@@ -184,38 +214,23 @@ TEST_F(VanishedServerTest, ServerThatTakesBackItsWindowButAnswersStaysConnected)
     EXPECT_TRUE(window->isConnected());
     EXPECT_EQ(dialogs.messageCount(), 0u);
 
-    shrinking.setReceiveBuffer(256 * 1024);
-    shrinking.setReading(true);
+    shrinking->setReceiveBuffer(256 * 1024);
+    shrinking->setReading(true);
     click(window->m_keepaliveBtn);
-    EXPECT_TRUE(waitUntil([&] { return shrinking.received() == onTheWire("220:" + hexOf(kLongUser) + ":\n202\n"); },
+    EXPECT_TRUE(waitUntil([&] { return shrinking->received() == onTheWire("220:" + hexOf(kLongUser) + ":\n202\n"); },
                           std::chrono::seconds(30)))
-        << shrinking.received().size() << " bytes received";
-    shrinking.send("320:spaet:1:2:3:4f4b\n");
-    expectView(window->m_pocsagText, "Zeit: spaet, Kanal: 1, RIC: 2, Subadresse: 3\nText: 'OK'\n\n");
-    EXPECT_EQ(dialogs.messageCount(), 0u);
+        << shrinking->received().size() << " bytes received";
+    expectStillServedBy(*shrinking);
 }
 
 TEST_F(VanishedServerTest, ServerThatTakesBackItsWindowAndVanishesIsReportedWithinAMinute)
 {
-    NetworkNamespace own;
-    if (!own.entered() || !own.set("net/ipv4/tcp_shrink_window", "1"))
-        GTEST_SKIP() << own.whyNot();
-    LoopbackServer shrinking;
-    takeBackTheWindowWithALoginOnTheWire(shrinking);
-    if (HasFatalFailure())
+    takeBackTheWindowWithALoginOnTheWire();
+    if (IsSkipped() || HasFatalFailure())
         return;
-    NftTable silence(shrinking.port(), everyPacketOf(shrinking.port()));
+    NftTable silence(shrinking->port(), everyPacketOf(shrinking->port()));
     if (!silence.installed())
         GTEST_SKIP() << silence.whyNot();
-    const Clock::time_point start = Clock::now();
-    const bool reported = waitUntil([this] { return dialogs.messageCount() > 0; }, std::chrono::seconds(60));
-    const double seconds = secondsSince(start);
-    ASSERT_TRUE(reported) << "no report within 60 s";
-    std::cout << "reported after " << seconds << " s\n";
-    RecordProperty("reported_after_ms", static_cast<int>(seconds * 1000));
-    EXPECT_TRUE(waitUntil([this] { return window->m_logText->GetValue().EndsWith(kLostNote); }));
-    const wxString log = window->m_logText->GetValue();
-    EXPECT_TRUE(log.StartsWith(makeDisplayable("220:" + hexOf(kLongUser) + ":********\n"))) << log.Left(80);
-    EXPECT_TRUE(log.EndsWith(" Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg.\n" + kLostNote))
-        << log.Right(200);
+    ASSERT_TRUE(reportedWithin(std::chrono::seconds(60), Clock::now())) << "no report within 60 s";
+    expectLostCommandsNotedAfter(makeDisplayable("220:" + hexOf(kLongUser) + ":********\n"));
 }

@@ -1,6 +1,7 @@
 #include "private_display.h"
 
 #include "child_process.h"
+#include "temporary_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -29,17 +30,6 @@ std::string readDisplayNumber(int fd)
             return number;
         number += byte;
     }
-}
-
-std::string contentsOf(std::FILE* file)
-{
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, count);
-    return text;
 }
 }  // namespace
 

@@ -24,3 +24,14 @@ TemporaryFile::~TemporaryFile()
     std::error_code ignored;
     std::filesystem::remove(m_path, ignored);
 }
+
+std::string contentsOf(std::FILE* file)
+{
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, count);
+    return text;
+}

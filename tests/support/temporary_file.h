@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -22,3 +23,6 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// All that `file`, open for reading, holds, read from its start.
+std::string contentsOf(std::FILE* file);

@@ -1,6 +1,26 @@
 #include "testserver_process.h"
 
+#include "wait.h"
+
+#include <algorithm>
 #include <cstdlib>
+
+ListeningEndpoint listeningEndpoint(const std::string& output)
+{
+    const std::string marker = "listening on ";
+    const size_t start = output.find(marker);
+    // The port counts only once the text after it has come, not cut by a read.
+    const size_t end = start == std::string::npos ? start : output.find(" (", start);
+    if (end == std::string::npos)
+        return {};
+    const std::string endpoint = output.substr(start + marker.size(), end - start - marker.size());
+    // An IPv6 address holds colons of its own; the port follows the last.
+    const size_t colon = endpoint.rfind(':');
+    if (colon == std::string::npos)
+        return {};
+    return {endpoint.substr(0, colon),
+            static_cast<std::uint16_t>(std::strtoul(endpoint.c_str() + colon + 1, nullptr, 10))};
+}
 
 std::vector<std::string> TestServerProcess::argumentsWith(const std::vector<std::string>& args)
 {
@@ -45,13 +65,7 @@ int TestServerProcess::stop()
 
 std::uint16_t TestServerProcess::port() const
 {
-    const std::string marker = "listening on 127.0.0.1:";
-    const std::string text = output();
-    const size_t at = text.find(marker);
-    // The number counts only once the line is complete, not cut by a read.
-    if (at == std::string::npos || text.find('\n', at) == std::string::npos)
-        return 0;
-    return static_cast<std::uint16_t>(std::strtoul(text.c_str() + at + marker.size(), nullptr, 10));
+    return listeningEndpoint(output()).port;
 }
 
 std::string TestServerProcess::output() const
@@ -70,4 +84,23 @@ std::string TestServerProcess::errors() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_errors;
+}
+
+bool waitForOutput(const TestServerProcess& server, const std::string& text, size_t times,
+                   std::chrono::milliseconds timeout)
+{
+    size_t read = 0;
+    size_t found = 0;
+    std::string tail;  // the last bytes read, which may hold the start of `text`
+    return waitUntil(
+        [&] {
+            const std::string fresh = server.outputFrom(read);
+            read += fresh.size();
+            const std::string window = tail + fresh;
+            for (size_t at = window.find(text); at != std::string::npos; at = window.find(text, at + text.size()))
+                ++found;
+            tail = window.substr(window.size() - std::min(window.size(), text.size() - 1));
+            return found >= times;
+        },
+        timeout);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -7,6 +9,17 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// Where the server says it listens, from its "listening on ADDRESS:PORT ("
+// line: the address as written there ("127.0.0.1", "[::1]") and the port.
+struct ListeningEndpoint
+{
+    std::string address;
+    std::uint16_t port = 0;
+};
+// The endpoint in the server's `output`; empty, with port 0, until the line
+// has come as far as the text after the port.
+ListeningEndpoint listeningEndpoint(const std::string& output);
 
 // Runs the bundled test server program on 127.0.0.1 and a free port. The
 // server ends with this object, or with the test process if that dies first.
@@ -85,3 +98,10 @@ private:
     std::string m_errors;
     std::vector<std::thread> m_readers;
 };
+
+// Waits until the server's output holds `text` `times` times, or `timeout`
+// passes. Only what is new is read at each look: a flood of commands makes a
+// log of megabytes, and reading it whole every few milliseconds held up the
+// server's writes.
+bool waitForOutput(const TestServerProcess& server, const std::string& text, size_t times = 1,
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));

@@ -2,6 +2,8 @@
 
 #include "hex_codec.h"
 
+#include <wx/regex.h>
+
 std::string hexOf(const std::string& bytes)
 {
     std::string hex;
@@ -15,6 +17,19 @@ std::string onTheWire(const std::string& lines)
     for (const char c : lines)
         wire += c == '\n' ? kNativeLineEnd : std::string(1, c);
     return wire;
+}
+
+LostCommandsNote lostCommandsNoteIn(const wxString& log)
+{
+    wxRegEx pattern("Pelvaro: (mindestens )?([0-9]+) Bytes an Befehlen nicht mehr gesendet, die Verbindung ist weg\\.\n");
+    LostCommandsNote note;
+    if (!pattern.Matches(log))
+        return note;
+    note.found = true;
+    note.text = pattern.GetMatch(log, 0);
+    note.floorOnly = !pattern.GetMatch(log, 1).empty();
+    pattern.GetMatch(log, 2).ToULong(&note.bytes);
+    return note;
 }
 
 void WindowTest::SetUp()
@@ -73,4 +88,50 @@ void WindowTest::expectLossReportedOnce(const wxString& log)
     expectView(window->m_logText, log + "202\n");
     runEventsFor(std::chrono::milliseconds(100));
     EXPECT_EQ(dialogs.messageCount(), 1u) << "the loss is reported once";
+}
+
+std::string WindowTest::enterLongUser()
+{
+    window->m_showClientCheck->SetValue(false);
+    window->m_userText->ChangeValue(kLongUser);
+    return kLongUser;
+}
+
+size_t WindowTest::fillTheBacklog()
+{
+    size_t accepted = 0;
+    for (; accepted < 100 && window->m_logText->IsEmpty(); ++accepted)
+        click(window->m_loginBtn);
+    return accepted - 1;
+}
+
+void BesideAnotherProgramTest::SetUp()
+{
+    WindowTest::SetUp();
+    beforeOpening();
+    if (HasFatalFailure())
+        return;
+    openConnected();
+    otherProgram = new wxFrame(nullptr, wxID_ANY, "dispatch");
+    otherProgram->Show();
+}
+
+void BesideAnotherProgramTest::TearDown()
+{
+    if (otherProgram)
+        otherProgram->Destroy();
+    WindowTest::TearDown();
+}
+
+void BesideAnotherProgramTest::activate(wxTopLevelWindow* frame)
+{
+    frame->Raise();
+    ASSERT_TRUE(waitUntil([frame] { return frame->IsActive(); }));
+}
+
+void BesideAnotherProgramTest::sendAndWaitUntilShown(const std::string& lines, wxTextCtrl* view)
+{
+    const wxString before = view->GetValue();
+    server.send(lines);
+    ASSERT_TRUE(waitUntil([&] { return view->GetValue() != before; }));
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/frame.h>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -25,6 +27,20 @@ std::string onTheWire(const std::string& lines);
 
 // `bytes` as the protocol's hex text.
 std::string hexOf(const std::string& bytes);
+
+// A user name as long as an entry takes.
+inline const std::string kLongUser(60000, 'u');
+
+// The Log view's note on the commands lost with the connection.
+struct LostCommandsNote
+{
+    bool found = false;
+    wxString text;           // the note's line, with its line end
+    bool floorOnly = false;  // "mindestens": the system could not say what it held
+    unsigned long bytes = 0;
+};
+// The first such note in `log`.
+LostCommandsNote lostCommandsNoteIn(const wxString& log);
 
 // Every window test: a loopback server of its own, answers to the dialogs,
 // and the window, closed and checked for destruction at the end.
@@ -48,10 +64,37 @@ protected:
     // Log view; then a command still echoes and no second box follows.
     void expectLossReportedOnce(const wxString& log);
 
+    // Enters kLongUser as the user name, with the echo off: one line of that
+    // length would only slow the text view down.
+    std::string enterLongUser();
+    // Logs in until a command is refused; the number of logins taken.
+    size_t fillTheBacklog();
+
     // Small enough that a server which stops reading backs the client up soon.
     static constexpr int kServerReceiveBuffer = 4096;
 
     LoopbackServer server{kServerReceiveBuffer};
     DialogAnswers dialogs;
     FrontendProbe* window = nullptr;
+};
+
+// The operator works in another program beside Pelvaro: here a frame of the
+// test's own, which can take the activation from the window, as the dispatch
+// system would.
+class BesideAnotherProgramTest : public WindowTest
+{
+protected:
+    // Opens the window connected, then the other program's frame.
+    void SetUp() override;
+    void TearDown() override;
+    // What must be done before the window opens.
+    virtual void beforeOpening() {}
+
+    // Brings `frame` to the front and waits until it is the active window.
+    void activate(wxTopLevelWindow* frame);
+    // Sends `lines` and waits until `view` shows something new: whatever the
+    // window does about them it has done in the handler that shows them.
+    void sendAndWaitUntilShown(const std::string& lines, wxTextCtrl* view);
+
+    wxFrame* otherProgram = nullptr;
 };
