@@ -2,7 +2,9 @@
 that DBUS_SESSION_BUS_ADDRESS names: owns org.freedesktop.Notifications and
 prints one line for each call, fields separated by tabs, with backslash,
 tab and line feed escaped:
-    Notify <id given> <replaces_id> <app_name> <summary> <body> <urgency> <seconds since start>
+    Notify <id given> <replaces_id> <app_name> <summary> <body> <urgency> <seconds>
+<seconds> is when the call came, on the system's monotonic clock
+(CLOCK_MONOTONIC), which the tests read too.
     CloseNotification <id>
 With --no-name it only connects, so that the bus has no such service. Prints
 "ready" once it serves; ends when its input or the bus closes."""
@@ -30,7 +32,6 @@ INTERFACE = """
   </interface>
 </node>
 """
-START = time.monotonic()
 loop = GLib.MainLoop()
 last_id = 0
 
@@ -56,7 +57,7 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
             last_id += 1
             given = last_id
         record("Notify", given, replaces_id, app_name, summary, body, hints.get("urgency", ""),
-               "%.3f" % (time.monotonic() - START))
+               "%.6f" % time.clock_gettime(time.CLOCK_MONOTONIC))
         invocation.return_value(GLib.Variant("(u)", (given,)))
     elif method == "CloseNotification":
         (closed,) = parameters.unpack()

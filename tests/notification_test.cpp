@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,8 +44,29 @@ struct Call
     wxString summary;
     wxString body;
     wxString urgency;
-    double seconds = 0;        // since the service started
+    double seconds = 0;        // when it came, on the system's monotonic clock
 };
+
+// Now on the clock that the service stamps its calls with.
+double monotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The service stamps a call when it reads it, which on a busy machine may be
+// late by any amount, the first call most (its connection is set up with
+// it); so a gap between two stamps says nothing of the gap between sending
+// them. What holds at any load: each update after the first went out at least
+// a second after the one before, and the first after `began`, so the service
+// read the i-th after the first no sooner than i seconds after `began`. The
+// stamps are rounded to microseconds.
+void expectAtMostOneUpdateASecond(const std::vector<Call>& calls, double began)
+{
+    for (size_t i = 1; i < calls.size(); ++i)
+        EXPECT_GE(calls[i].seconds - began, static_cast<double>(i) - 1e-5) << "notification " << i;
+}
 
 wxString unescaped(const wxString& field)
 {
@@ -262,6 +284,7 @@ TEST_F(NotificationTest, AnAlarmInTheBackgroundIsAnnouncedByItsPageAndFirstLine)
 TEST_F(NotificationTest, TheNextReplacesItAndCountsWhatCameSinceTheOperatorLooked)
 {
     activate(otherProgram);
+    const double began = monotonicSeconds();
     sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
     waitForNotifies(1);
     sendAndWaitUntilShown(kFmsAlarm, window->m_fmsText);
@@ -270,7 +293,7 @@ TEST_F(NotificationTest, TheNextReplacesItAndCountsWhatCameSinceTheOperatorLooke
     EXPECT_EQ(calls[1].replacesId, calls[0].id);
     EXPECT_EQ(calls[1].summary, "FMS");
     EXPECT_EQ(calls[1].body, kFmsLine + countLine(2));
-    EXPECT_GE(calls[1].seconds - calls[0].seconds, 0.9) << "at most one update a second";
+    expectAtMostOneUpdateASecond(calls, began);
 }
 
 TEST_F(NotificationTest, ABurstUpdatesItAtMostOnceASecond)
@@ -280,6 +303,7 @@ TEST_F(NotificationTest, ABurstUpdatesItAtMostOnceASecond)
     constexpr size_t kAlarms = 600;
     for (size_t i = 0; i < kAlarms; ++i)
         burst += kPocsagAlarm;
+    const double began = monotonicSeconds();
     server.send(burst, 700);
     ASSERT_TRUE(waitUntil([this] {
         const std::vector<Call> calls = g_bus.notifies();
@@ -287,10 +311,8 @@ TEST_F(NotificationTest, ABurstUpdatesItAtMostOnceASecond)
     })) << "the newest notification counts every alarm";
     const std::vector<Call> calls = g_bus.notifies();
     for (size_t i = 1; i < calls.size(); ++i)
-    {
         EXPECT_EQ(calls[i].replacesId, calls[0].id) << "notification " << i;
-        EXPECT_GE(calls[i].seconds - calls[i - 1].seconds, 0.9) << "notification " << i;
-    }
+    expectAtMostOneUpdateASecond(calls, began);
     EXPECT_EQ(calls.back().summary, "POCSAG");
     EXPECT_TRUE(calls.back().body.StartsWith("Zeit: 1202, Kanal: 03, RIC: 1234567, Subadresse: a\n"));
 }
