@@ -92,9 +92,9 @@ TestServerProcess::TestServerProcess(const std::vector<std::string>& args, Strea
     argv.insert(argv.begin(), BRENVAD_TESTSERVER_PATH);
     ChildStreams childStreams{input.readEnd(), output.writeEnd(), errors.writeEnd(), {}, {}};
     // Under AddressSanitizer the server unwinds by its frame pointers at each
-    // allocation: it is built with them and, unlike the window tests, needs
-    // no complete stacks through the GUI libraries for leaks to be told
-    // apart. Full unwinding made it some 13 times slower, and a flood of
+    // allocation, also when the tests are run with full unwinding for longer
+    // leak stacks: it is built with them and has no GUI libraries to unwind
+    // through. Full unwinding made it some 13 times slower, and a flood of
     // commands took it past the tests' time under load.
     if (const char* options = std::getenv("ASAN_OPTIONS"))
         childStreams.environment.push_back(std::string("ASAN_OPTIONS=") + options + ":fast_unwind_on_malloc=1");
