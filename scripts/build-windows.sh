@@ -231,10 +231,12 @@ for exe in pelvaro.exe brenvad-testserver.exe; do
 done
 check_resources "$build_dir/pelvaro.exe"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
-publisher="Pelvaro developers"
+# The publisher as cmake/windows.cmake sets it, for the packages too.
+publisher=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")
+[ -n "$publisher" ] || { echo "no publisher in $build_dir/CPackConfig.cmake" >&2; exit 1; }
 
 rm -f "$build_dir"/Pelvaro-*-win64.*
-(cd "$build_dir" && cpack -G "NSIS;ZIP")
+cpack --preset windows --config "$(realpath "$build_dir")/CPackConfig.cmake" -B "$(realpath "$build_dir")"
 
 # The MSI from the installed files, signed first when signing.
 msi_root=$build_dir/msi-root

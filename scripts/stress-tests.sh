@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs the plain build's test suite N times (default 50) with as many parallel
-# jobs as there are processors, every second run with stress-ng keeping all
-# processors busy alongside, and prints how many runs failed and which tests.
+# Runs the plain build's test suite N times (default 50) with PELVARO_JOBS
+# parallel jobs (default: one a processor), every second run with stress-ng
+# keeping all processors busy alongside, and prints how many runs failed and which tests.
 #   bash scripts/stress-tests.sh [N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 runs=${1:-50}
 
 bash scripts/install-deps.sh stress display
@@ -28,7 +29,7 @@ for ((run = 1; run <= runs; run++)); do
     busy=" (CPU busy)"
   fi
   log=$logs/run-$run.txt
-  if ctest --preset default --no-tests=error -j "$(nproc)" >"$log" 2>&1; then
+  if ctest --preset default --no-tests=error -j "$(pelvaro_jobs)" >"$log" 2>&1; then
     echo "run $run of $runs$busy: passed"
     rm "$log"
   else

@@ -6,6 +6,7 @@
 #   PELVARO_QUICK=1 bash scripts/test.sh   runs the plain build's suite only
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 
 # Each window test process starts an X server of its own.
 bash scripts/install-deps.sh test-run display
@@ -15,7 +16,7 @@ bash scripts/install-deps.sh test-run display
 # there too; a run that finds no tests fails.
 echo "== plain build"
 PELVARO_BUILD_DIR= bash scripts/build.sh
-ctest --preset default --no-tests=error -j "$(nproc)"
+ctest --preset default --no-tests=error -j "$(pelvaro_jobs)"
 [ -n "${PELVARO_QUICK:-}" ] && exit 0
 
 echo "== Windows, under Wine"
@@ -23,7 +24,7 @@ bash scripts/test-windows.sh
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 PELVARO_BUILD_DIR= PELVARO_PRESET=sanitize bash scripts/build.sh
-ctest --preset sanitize --no-tests=error -j "$(nproc)"
+ctest --preset sanitize --no-tests=error -j "$(pelvaro_jobs)"
 
 echo "== fuzzing, briefly"
 bash scripts/fuzz.sh "${PELVARO_FUZZ_SECONDS:-15}"
