@@ -23,6 +23,7 @@ if [ "$build_dir" = build-windows-tests ]; then
 else
   suite=(--test-dir "$build_dir" --output-on-failure)
 fi
+mapfile -t parallel < <(ctest_parallel_options "$work")
 
 # Inside the X server: Wine's own processes (its server, services and the
 # desktop) start once, detached from the output CTest reads, so that each
@@ -53,4 +54,4 @@ run_under_wine='
 # shared user data" and exit code 1. Unrandomised, the heap starts right after
 # the loader, 48 MiB below that page.
 bash scripts/with-own-display.sh -s "-screen 0 1280x1024x24" \
-  setarch -R bash -c "$run_under_wine" run_under_wine "$build_dir" "${suite[@]}" -j "$(pelvaro_jobs)"
+  setarch -R bash -c "$run_under_wine" run_under_wine "$build_dir" "${suite[@]}" "${parallel[@]}"
