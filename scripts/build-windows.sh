@@ -23,9 +23,11 @@ cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/pelvaro
 build_dir=${PELVARO_WINDOWS_BUILD_DIR:-build-windows}
 
 # Only the libraries Pelvaro links (base, net, core); everything else is off
-# so that a cold build stays short.
+# so that a cold build stays short. With wxWidgets' own precompiled headers,
+# which its configure leaves off unless asked, the build takes about half the
+# processor time.
 wx_configure_options=(
-  --host=$host --with-msw --disable-shared
+  --host=$host --with-msw --disable-shared --enable-pch
   --without-libpng --without-libjpeg --without-libtiff --without-expat
   --without-liblzma --without-opengl
   --with-zlib=sys --with-regex=builtin

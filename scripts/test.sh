@@ -22,9 +22,14 @@ work=$(mktemp -d)
 wxmsw=
 trap '[ -z "$wxmsw" ] || kill -- "-$wxmsw" 2>/dev/null || true; rm -rf "$work"' EXIT
 if [ -z "${PELVARO_QUICK:-}" ]; then
-  # A session of its own, so that the whole build ends with it on a failure.
-  setsid nice -n 19 bash scripts/build-windows.sh --wx-only >"$work/wxmsw.log" 2>&1 </dev/null &
+  # A process group of its own (job control on while it starts), so that the
+  # whole build ends with it on a failure; but the same session, for the
+  # scheduler weighs the priorities of one session's processes against each
+  # other only, and shares the processors equally between sessions.
+  set -m
+  nice -n 19 bash scripts/build-windows.sh --wx-only >"$work/wxmsw.log" 2>&1 </dev/null &
   wxmsw=$!
+  set +m
 fi
 
 # The test presets hold the environment that the suites need, and test the
