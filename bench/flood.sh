@@ -14,10 +14,8 @@ windows_dir=${PELVARO_WINDOWS_TESTS_DIR:-build-windows-tests}
 
 bash scripts/install-deps.sh display
 PELVARO_BUILD_TARGETS=pelvaro_window_tests bash scripts/build.sh >/dev/null
-wx_prefix=$(bash scripts/build-windows.sh --wx-only | sed -n 's/^wxMSW: //p')
 bash scripts/install-deps.sh common windows windows-tests wine display
-PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows-tests -B "$windows_dir" >/dev/null
-cmake --build "$windows_dir" -j "${PELVARO_JOBS:-$(nproc)}" --target pelvaro_window_tests >/dev/null
+build_windows_tests "$windows_dir" pelvaro_window_tests >/dev/null
 
 work=$(mktemp -d /tmp/pelvaro-flood-bench.XXXXXX)
 use_own_wine_prefix "$work"

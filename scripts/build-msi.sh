@@ -19,7 +19,7 @@
 #   bash scripts/build-msi.sh BUILD VERSION PRODUCT_CODE OUTPUT [FILES]
 # scripts/build-windows.sh builds it through `cmake --build BUILD --target
 # msi`, which gives the ProductCode (also in BUILD/msi-product-code.txt);
-# scripts/check-windows.sh builds other versions with it, and
+# scripts/check-windows-packages.sh builds other versions with it, and
 # scripts/check-reproducible.sh builds it again from unsigned files.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"

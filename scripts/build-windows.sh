@@ -23,9 +23,11 @@ cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/pelvaro
 build_dir=${PELVARO_WINDOWS_BUILD_DIR:-build-windows}
 
 # Only the libraries Pelvaro links (base, net, core); everything else is off
-# so that a cold build stays short.
+# so that a cold build stays short. With wxWidgets' own precompiled headers,
+# which its configure leaves off unless asked, the build takes about half the
+# processor time.
 wx_configure_options=(
-  --host=$host --with-msw --disable-shared
+  --host=$host --with-msw --disable-shared --enable-pch
   --without-libpng --without-libjpeg --without-libtiff --without-expat
   --without-liblzma --without-opengl
   --with-zlib=sys --with-regex=builtin
@@ -231,10 +233,12 @@ for exe in pelvaro.exe brenvad-testserver.exe; do
 done
 check_resources "$build_dir/pelvaro.exe"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
-publisher="Pelvaro developers"
+# The publisher as cmake/windows.cmake sets it, for the packages too.
+publisher=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")
+[ -n "$publisher" ] || { echo "no publisher in $build_dir/CPackConfig.cmake" >&2; exit 1; }
 
 rm -f "$build_dir"/Pelvaro-*-win64.*
-(cd "$build_dir" && cpack -G "NSIS;ZIP")
+cpack --preset windows --config "$(realpath "$build_dir")/CPackConfig.cmake" -B "$(realpath "$build_dir")"
 
 # The MSI from the installed files, signed first when signing.
 msi_root=$build_dir/msi-root

@@ -5,6 +5,7 @@
 # PELVARO_BUILD_TARGETS names targets to build instead of all, PELVARO_JOBS the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 
 bash scripts/install-deps.sh common debian test-build
 preset=${PELVARO_PRESET:-default}
@@ -16,4 +17,4 @@ else
   build=(--preset "$preset")
 fi
 # shellcheck disable=SC2086 # target names are words of their own
-cmake --build "${build[@]}" -j "${PELVARO_JOBS:-$(nproc)}" ${PELVARO_BUILD_TARGETS:+--target $PELVARO_BUILD_TARGETS}
+cmake --build "${build[@]}" -j "$(pelvaro_jobs)" ${PELVARO_BUILD_TARGETS:+--target $PELVARO_BUILD_TARGETS}

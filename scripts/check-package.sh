@@ -21,11 +21,6 @@ fi
 [ "${#debs[@]}" -eq 4 ] || { echo "package check: want four packages, got: ${debs[*]}" >&2; exit 2; }
 bash scripts/install-deps.sh display package package-check
 
-fail() {
-  echo "package check: $*" >&2
-  exit 1
-}
-
 echo "== lintian"
 # All at once, so that lintian sees them as one source's packages: the debug
 # packages' doc directories are links into their programs' packages.
@@ -147,7 +142,7 @@ if grep -v -E -e '^$' -e "^\(pelvaro:[0-9]+\): $known\$" "$errors" >/dev/null; t
 fi
 rm -f "$errors"
 # It opens its window with its icon and the window class its desktop entry names.
-bash scripts/with-own-display.sh bash scripts/check-window.sh /usr/bin/pelvaro /usr/share/applications/org.pelvaro.pelvaro.desktop
+bash scripts/with-own-display.sh bash scripts/check-desktop-window.sh /usr/bin/pelvaro /usr/share/applications/org.pelvaro.pelvaro.desktop
 /usr/bin/brenvad-testserver --help | grep -q "^Usage: brenvad-testserver"
 
 echo "== removal"

@@ -25,9 +25,9 @@ PELVARO_QUICK=1 bash scripts/test.sh ==> here
 bash scripts/run.sh --port 9444 --interval 0.5 ==> here
 bash scripts/install-deps.sh wine ==> here
 bash scripts/build-windows.sh ==> .ci/run: bash scripts/build-windows.sh
-wine build-windows/brenvad-testserver.exe & ==> scripts/check-windows.sh: wine "$install_dir/brenvad-testserver.exe"
-wine build-windows/pelvaro.exe ==> scripts/check-windows.sh: wine "$install_dir/pelvaro.exe"
-bash scripts/check-windows.sh ==> .ci/run: bash scripts/check-windows.sh
+wine build-windows/brenvad-testserver.exe & ==> scripts/check-windows-packages.sh: wine "$install_dir/brenvad-testserver.exe"
+wine build-windows/pelvaro.exe ==> scripts/check-windows-packages.sh: wine "$install_dir/pelvaro.exe"
+bash scripts/check-windows-packages.sh ==> .ci/run: bash scripts/check-windows-packages.sh
 bash scripts/screenshot.sh ==> here
 bash scripts/fuzz.sh 600 ==> scripts/test.sh: bash scripts/fuzz.sh "${PELVARO_FUZZ_SECONDS:-15}"
 bash bench/run.sh ==> here
@@ -39,8 +39,8 @@ man pelvaro ==> scripts/check-package.sh: man pelvaro |
 man brenvad-testserver ==> scripts/check-package.sh: man brenvad-testserver |
 sudo apt-get purge pelvaro brenvad-testserver ==> scripts/check-package.sh: apt_get purge -y pelvaro brenvad-testserver
 bash scripts/check-package.sh ==> .ci/run: bash scripts/check-package.sh
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DPELVARO_BUILD_TESTS=OFF ==> here
-cmake --build build-release -j "$(nproc)" ==> here
+cmake --preset release ==> here
+cmake --build --preset release -j "$(nproc)" ==> here
 sudo cmake --install build-release ==> here
 sudo xargs -d '\n' rm -f -- < build-release/install_manifest.txt ==> here
 cmake -S . -B build && cmake --build build -j "$(nproc)" ==> here
@@ -49,11 +49,6 @@ cmake --preset default && cmake --build --preset default && ctest --preset defau
 bash scripts/install-deps.sh common debian test-build test-run display ==> here
 EOF
 )
-
-fail() {
-  echo "README check: $*" >&2
-  exit 1
-}
 
 shown=$(awk '/^```sh$/ { inside = 1; next } /^```/ { inside = 0; next } inside && NF' README.md)
 listed=$(sed 's/ ==> .*//' <<<"$exercised")
@@ -189,7 +184,8 @@ bash scripts/install-deps.sh display package
 export NO_AT_BRIDGE=1
 # ctest runs the tests one at a time unless told otherwise; the results are the
 # same either way, and on a small machine the serial run takes minutes.
-export CTEST_PARALLEL_LEVEL="$(nproc)"
+CTEST_PARALLEL_LEVEL=$(pelvaro_jobs)
+export CTEST_PARALLEL_LEVEL
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The README's test commands run as typed, with the unit label added by a

@@ -19,11 +19,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 
-fail() {
-  echo "reproducibility check: $*" >&2
-  exit 1
-}
-
 commit=$(git rev-parse HEAD)
 # As scripts/build-windows.sh dates the Windows packages.
 pelvaro_source_date_epoch
@@ -61,7 +56,7 @@ build_in() {
     packages=$dir/build-windows/reproducible
     rm -rf "$packages"
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
-    (cd build-windows && env -u PELVARO_SIGN_PKCS12 -u PELVARO_SIGN_PASSWORD cpack -G "NSIS;ZIP" -B "$packages")
+    env -u PELVARO_SIGN_PKCS12 -u PELVARO_SIGN_PASSWORD cpack --preset windows -B "$packages"
     cmake --install build-windows --prefix "$packages/msi-root" >/dev/null
     bash scripts/build-msi.sh build-windows "$version" "$(cat build-windows/msi-product-code.txt)" \
       "$packages/Pelvaro-$version-win64.msi" "$packages/msi-root"

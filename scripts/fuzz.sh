@@ -4,11 +4,12 @@
 #   bash scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 seconds=${1:-20}
 
 bash scripts/install-deps.sh common debian fuzz
 cmake --preset fuzz
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "$(pelvaro_jobs)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,9 +1,52 @@
 # Shell functions shared by the scripts. Source it:
 #   . "$(dirname "$0")/lib.sh"
 
-# Parallel jobs for builds: PELVARO_JOBS, or every processor.
+# Parallel jobs for builds and test runs: PELVARO_JOBS, or every processor.
 pelvaro_jobs() {
   echo "${PELVARO_JOBS:-$(nproc)}"
+}
+
+# Says what went wrong, named after the script, and ends it. A script that
+# has more to show defines fail_details, which runs first.
+fail() {
+  echo "$(basename "$0" .sh): $*" >&2
+  if declare -F fail_details >/dev/null; then
+    fail_details >&2
+  fi
+  exit 1
+}
+
+# CTest's options for running a suite in parallel on pelvaro_jobs processors,
+# one a line: a resource specification of that many "cpu" slots, written into
+# the folder DIR, and room for 8 tests more than that. A test that keeps a
+# processor busy takes a slot (tests/CMakeLists.txt), one that mostly waits
+# takes none and runs beside them.
+#   mapfile -t parallel < <(ctest_parallel_options DIR)
+#   ctest ... "${parallel[@]}"
+ctest_parallel_options() {
+  local spec=$1/cpu-slots.json jobs
+  jobs=$(pelvaro_jobs)
+  printf '{ "version": { "major": 1, "minor": 0 }, "local": [ { "cpu": [ { "id": "0", "slots": %d } ] } ] }\n' \
+    "$jobs" >"$spec"
+  printf '%s\n' --resource-spec-file "$spec" -j "$((jobs + 8))"
+}
+
+# Cross-builds the test suite for Windows with the windows-tests preset, into
+# the preset's own folder or DIR, against the cached wxMSW (built first when
+# missing); builds only TARGET when one is named. The caller installs the
+# package groups common, windows, windows-tests, wine and display first.
+#   build_windows_tests [DIR] [TARGET]
+build_windows_tests() {
+  local dir=${1:-build-windows-tests} target=${2:-} wx_prefix
+  local -a build=(--preset windows-tests)
+  wx_prefix=$(bash scripts/build-windows.sh --wx-only | sed -n 's/^wxMSW: //p')
+  if [ "$dir" = build-windows-tests ]; then
+    PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows-tests
+  else
+    PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows-tests -B "$dir"
+    build=("$dir")
+  fi
+  cmake --build "${build[@]}" -j "$(pelvaro_jobs)" ${target:+--target "$target"}
 }
 
 # Runs a command as root, through sudo when not root already.

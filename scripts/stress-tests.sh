@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs a test preset's suite N times (default 50) with as many parallel jobs
-# as there are processors, every second run with stress-ng keeping all
-# processors busy alongside (every run with PELVARO_STRESS_EVERY_RUN=1), and
-# prints how many runs failed and which tests.
+# Runs a test preset's suite N times (default 50) as scripts/test.sh runs it
+# (PELVARO_JOBS parallel jobs, default one a processor), every second run
+# with stress-ng keeping all processors busy alongside (every run with
+# PELVARO_STRESS_EVERY_RUN=1), and prints how many runs failed and which tests.
 #   bash scripts/stress-tests.sh [N] [PRESET]   PRESET: default or sanitize
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 runs=${1:-50}
 preset=${2:-default}
 every=2
@@ -15,9 +16,15 @@ bash scripts/install-deps.sh stress display
 # The test preset tests the preset's own directory, so the build goes there.
 PELVARO_BUILD_DIR= PELVARO_PRESET=$preset bash scripts/build.sh
 case $preset in
-  default) build_dir=build ;;
-  sanitize) build_dir=build-asan ;;
-  *) echo "no test preset '$preset' here: default or sanitize" >&2; exit 2 ;;
+  default)
+    build_dir=build
+    mapfile -t parallel < <(ctest_parallel_options "$build_dir")
+    ;;
+  sanitize)
+    build_dir=build-asan
+    parallel=(-j "$(pelvaro_jobs)")
+    ;;
+  *) fail "no test preset '$preset' here: default or sanitize" ;;
 esac
 
 # The whole output of each failed run is kept here.
@@ -37,7 +44,7 @@ for ((run = 1; run <= runs; run++)); do
   fi
   log=$logs/run-$run.txt
   run_start=$SECONDS
-  if ctest --preset "$preset" --no-tests=error -j "$(nproc)" >"$log" 2>&1; then
+  if ctest --preset "$preset" --no-tests=error "${parallel[@]}" >"$log" 2>&1; then
     echo "run $run of $runs$busy: passed in $((SECONDS - run_start)) s"
     rm "$log"
   else

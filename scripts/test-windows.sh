@@ -9,15 +9,21 @@ cd "$(dirname "$0")/.."
 . scripts/lib.sh
 build_dir=${PELVARO_WINDOWS_TESTS_DIR:-build-windows-tests}
 
-wx_prefix=$(bash scripts/build-windows.sh --wx-only | sed -n 's/^wxMSW: //p')
 bash scripts/install-deps.sh common windows windows-tests wine display
-PELVARO_WXMSW_PREFIX=$wx_prefix cmake --preset windows-tests -B "$build_dir"
-cmake --build "$build_dir" -j "${PELVARO_JOBS:-$(nproc)}"
+build_windows_tests "$build_dir"
 
 work=$(mktemp -d /tmp/pelvaro-wine-tests.XXXXXX)
 use_own_wine_prefix "$work"
 mkdir "$WINEPREFIX"
 trap 'stop_wine_prefix; rm -rf "$work"' EXIT
+# The preset when the suite is in the preset's own folder; CTest given another
+# tree with the preset finds no tests there. A run that finds none fails.
+if [ "$build_dir" = build-windows-tests ]; then
+  suite=(--preset windows-tests)
+else
+  suite=(--test-dir "$build_dir" --output-on-failure)
+fi
+mapfile -t parallel < <(ctest_parallel_options "$work")
 
 # Inside the X server: Wine's own processes (its server, services and the
 # desktop) start once, detached from the output CTest reads, so that each
@@ -26,17 +32,17 @@ run_under_wine='
   . scripts/lib.sh
   wineserver -p
   start_wine_prefix
-  timeout 60 wine "$1/tests/pelvaro_window_tests.exe" --gtest_filter=- >/dev/null 2>&1 </dev/null
+  tests=$1
+  shift
+  timeout 60 wine "$tests/tests/pelvaro_window_tests.exe" --gtest_filter=- >/dev/null 2>&1 </dev/null
   status=0
-  # Not through the preset: it names build-windows-tests/, and CTest given
-  # another tree with it finds no tests there. A run that finds none fails.
-  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$2" || status=1
+  ctest "$@" --no-tests=error || status=1
   # The layout again at 150 % and 200 %: Wine takes the display scaling from
   # the registry as each program starts.
   for dpi in 144 192; do
     wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1 </dev/null
     PELVARO_TEST_SCALE=$(awk "BEGIN { print $dpi / 96 }") \
-      ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$2" -R "^ScalingTest\\." || status=1
+      ctest "$@" --no-tests=error -R "^ScalingTest\\." || status=1
   done
   exit $status
 '
@@ -48,4 +54,4 @@ run_under_wine='
 # shared user data" and exit code 1. Unrandomised, the heap starts right after
 # the loader, 48 MiB below that page.
 bash scripts/with-own-display.sh -s "-screen 0 1280x1024x24" \
-  setarch -R bash -c "$run_under_wine" run_under_wine "$build_dir" "${PELVARO_JOBS:-$(nproc)}"
+  setarch -R bash -c "$run_under_wine" run_under_wine "$build_dir" "${suite[@]}" "${parallel[@]}"

@@ -61,11 +61,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "check-windows: $*" >&2
-  exit 1
-}
-
 # Waits up to $1 seconds for the command after it to succeed.
 wait_for() {
   local seconds=$1

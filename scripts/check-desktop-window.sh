@@ -3,18 +3,16 @@
 # checks its main window as a desktop sees it: the window class names the
 # desktop entry DESKTOP_FILE (StartupWMClass), and the icon comes at the sizes
 # panels and task switchers ask for. Run it on an X server, such as with-own-display.sh gives.
-#   bash scripts/check-window.sh PROGRAM DESKTOP_FILE
+#   bash scripts/check-desktop-window.sh PROGRAM DESKTOP_FILE
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 program=$1 desktop_file=$2
 
 # What the program prints is kept, and shown if the check fails.
 output=$(mktemp)
-fail() {
-  echo "window check: $*" >&2
-  echo "output of $program:" >&2
-  cat "$output" >&2
-  exit 1
+fail_details() {
+  echo "output of $program:"
+  cat "$output"
 }
 
 NO_AT_BRIDGE=1 "$program" >"$output" 2>&1 &
