@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #ifndef _WIN32
 #include "gtk_complaints.h"
@@ -23,10 +24,39 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
         << "toolkit assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
         << msg.utf8_str().data();
 }
+
+// Sets the variable of each argument `--setenv=NAME=VALUE` and takes those
+// arguments out: a discovered test gets no environment of several variables
+// from CTest (tests/CMakeLists.txt), and the toolkit reads its own at start.
+void setEnvironmentFromArguments(int& argc, char** argv)
+{
+    const char prefix[] = "--setenv=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        const size_t equals = argument.find('=', sizeof prefix - 1);
+        if (argument.rfind(prefix, 0) != 0 || equals == std::string::npos)
+        {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        const std::string name = argument.substr(sizeof prefix - 1, equals - (sizeof prefix - 1));
+        const std::string value = argument.substr(equals + 1);
+#ifdef _WIN32
+        _putenv_s(name.c_str(), value.c_str());
+#else
+        ::setenv(name.c_str(), value.c_str(), 1);
+#endif
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    setEnvironmentFromArguments(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no toolkit, and so no display.
     if (GTEST_FLAG_GET(list_tests))
