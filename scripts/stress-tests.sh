@@ -16,16 +16,11 @@ bash scripts/install-deps.sh stress display
 # The test preset tests the preset's own directory, so the build goes there.
 PELVARO_BUILD_DIR= PELVARO_PRESET=$preset bash scripts/build.sh
 case $preset in
-  default)
-    build_dir=build
-    mapfile -t parallel < <(ctest_parallel_options "$build_dir")
-    ;;
-  sanitize)
-    build_dir=build-asan
-    parallel=(-j "$(pelvaro_jobs)")
-    ;;
+  default) build_dir=build ;;
+  sanitize) build_dir=build-asan ;;
   *) fail "no test preset '$preset' here: default or sanitize" ;;
 esac
+mapfile -t parallel < <(ctest_parallel_options "$build_dir")
 
 # The whole output of each failed run is kept here.
 logs=$build_dir/stress-failures

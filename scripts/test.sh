@@ -43,10 +43,7 @@ ctest --preset default --no-tests=error "${parallel[@]}"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 PELVARO_BUILD_DIR= PELVARO_PRESET=sanitize bash scripts/build.sh
-# One test a processor: under the sanitizers the tests that otherwise wait
-# keep a processor busy too, and beside the others they took five to ten
-# times as long.
-ctest --preset sanitize --no-tests=error -j "$(pelvaro_jobs)"
+ctest --preset sanitize --no-tests=error "${parallel[@]}"
 
 echo "== fuzzing, briefly"
 bash scripts/fuzz.sh "${PELVARO_FUZZ_SECONDS:-15}"
