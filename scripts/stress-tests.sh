@@ -20,7 +20,7 @@ case $preset in
   sanitize) build_dir=build-asan ;;
   *) fail "no test preset '$preset' here: default or sanitize" ;;
 esac
-mapfile -t parallel < <(ctest_parallel_options "$build_dir")
+mapfile -t parallel < <(ctest_parallel_options "$PWD/$build_dir")
 
 # The whole output of each failed run is kept here.
 logs=$build_dir/stress-failures
