@@ -3,8 +3,7 @@
 # the Debian build and the Windows build under Wine in one run, each burst
 # shown on the Communicate page with a click on the ZVEI tab at its first
 # block: how long the burst took to show, the longest gap between the ticks
-# of a 10 ms timer meanwhile, the longest apart from the gap in which the
-# page switched, and how long the click took to switch the page.
+# of a 10 ms timer meanwhile, and how long the click took to switch the page.
 #   bench/flood.sh [ROUNDS]   (default 3; the two take turns)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -17,18 +17,18 @@ fail() {
 }
 
 # CTest's options for running a suite in parallel on pelvaro_jobs processors,
-# one a line: a resource specification of that many "cpu" slots, written into
-# the folder DIR, and room for 8 tests more than that. A test that keeps a
+# one a line: a CTest file of that many "cpu" slots, written into the folder
+# DIR, and room for 8 tests more than that. A test that keeps a
 # processor busy takes a slot (tests/CMakeLists.txt), one that mostly waits
 # takes none and runs beside them.
 #   mapfile -t parallel < <(ctest_parallel_options DIR)
 #   ctest ... "${parallel[@]}"
 ctest_parallel_options() {
-  local spec=$1/cpu-slots.json jobs
+  local slots=$1/cpu-slots.json jobs
   jobs=$(pelvaro_jobs)
   printf '{ "version": { "major": 1, "minor": 0 }, "local": [ { "cpu": [ { "id": "0", "slots": %d } ] } ] }\n' \
-    "$jobs" >"$spec"
-  printf '%s\n' --resource-spec-file "$spec" -j "$((jobs + 8))"
+    "$jobs" >"$slots"
+  printf '%s\n' --resource-spec-file "$slots" -j "$((jobs + 8))"
 }
 
 # Cross-builds the test suite for Windows with the windows-tests preset, into

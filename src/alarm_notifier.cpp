@@ -11,8 +11,6 @@ AlarmNotifier::AlarmNotifier(wxTopLevelWindow& window, std::function<void(int pa
     m_message.SetFlags(wxICON_WARNING);
     m_message.Connect(wxEVT_NOTIFICATION_MESSAGE_CLICK, wxCommandEventHandler(AlarmNotifier::OnClick), nullptr,
                       this);
-    m_message.Connect(wxEVT_NOTIFICATION_MESSAGE_DISMISSED, wxCommandEventHandler(AlarmNotifier::OnDismissed),
-                      nullptr, this);
     Connect(wxEVT_TIMER, wxTimerEventHandler(AlarmNotifier::OnTimer), nullptr, this);
 }
 
@@ -30,20 +28,6 @@ AlarmNotifier::~AlarmNotifier()
 #endif
 }
 
-void AlarmNotifier::operatorLooked()
-{
-    m_notice.operatorLooked();
-    removeIcon();
-}
-
-void AlarmNotifier::removeIcon()
-{
-#ifdef __WXMSW__
-    if (m_icon && m_icon->IsIconInstalled())
-        m_icon->RemoveIcon();
-#endif
-}
-
 void AlarmNotifier::update()
 {
     AlarmNotice::Notice notice;
@@ -57,21 +41,16 @@ void AlarmNotifier::update()
         if (!m_icon)
         {
             m_icon = std::make_unique<wxTaskBarIcon>();
+            m_icon->Connect(wxEVT_TASKBAR_LEFT_UP, wxTaskBarIconEventHandler(AlarmNotifier::OnIconClick), nullptr,
+                            this);
             wxNotificationMessage::UseTaskBarIcon(m_icon.get());
         }
         if (!m_icon->IsIconInstalled() && !m_icon->SetIcon(m_window.GetIcon(), m_window.GetTitle()))
             return;
-        m_showing = true;
 #endif
         // The toolkit logs a failure only for debugging: without a
         // notification service the program goes on as it would without this.
-        const bool shown = m_message.Show();
-#ifdef __WXMSW__
-        m_showing = false;
-        if (!shown)
-            removeIcon();
-#endif
-        if (shown)
+        if (m_message.Show())
         {
             m_shown = true;
             m_shownPage = notice.page;
@@ -95,11 +74,9 @@ void AlarmNotifier::OnClick(wxCommandEvent&)
     m_onClick(m_shownPage);
 }
 
-void AlarmNotifier::OnDismissed(wxCommandEvent&)
-{
-    // On Windows the balloon has gone (or the toolkit clears it for the next).
 #ifdef __WXMSW__
-    if (!m_showing)
-        removeIcon();
-#endif
+void AlarmNotifier::OnIconClick(wxTaskBarIconEvent&)
+{
+    m_onClick(m_shownPage);
 }
+#endif

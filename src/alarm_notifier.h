@@ -16,10 +16,11 @@
 
 // Shows AlarmNotice's notifications through the toolkit: on Linux through
 // the desktop's notification service, on Windows as a balloon from a
-// notification-area icon, which goes when the balloon does, when the
-// operator looks, and at the latest with this object. One notification
-// object serves them all, so that each replaces the one before. Without a
-// notification service nothing shows, and nothing else changes.
+// notification-area icon, which stays from the first balloon until this
+// object goes: a click on it brings the window forward as one on the balloon
+// does. One notification object serves them all, so that each replaces the
+// one before. Without a notification service nothing shows, and nothing else
+// changes.
 class AlarmNotifier : public wxEvtHandler
 {
 public:
@@ -32,23 +33,25 @@ public:
     wxNotificationMessage& message() { return m_message; }
     // Shows what is due, or sets the timer for it.
     void update();
-    // The operator looked: the count starts again, and on Windows the icon goes.
-    void operatorLooked();
+#ifdef __WXMSW__
+    wxTaskBarIcon* icon() { return m_icon.get(); }
+#endif
 
 private:
     void OnTimer(wxTimerEvent& event);
     void OnClick(wxCommandEvent& event);
-    void OnDismissed(wxCommandEvent& event);
-    void removeIcon();
+#ifdef __WXMSW__
+    void OnIconClick(wxTaskBarIconEvent& event);
+#endif
 
     wxTopLevelWindow& m_window;
     AlarmNotice m_notice;
 #ifdef __WXMSW__
-    // One icon for every balloon: the toolkit's own would be removed and
-    // added anew for each, and Wine's notification area stopped answering
-    // after a few of those.
+    // One icon for every balloon, kept while the program runs: the toolkit's
+    // own would be removed and added anew for each, Wine's notification area
+    // stopped answering after a few of those, and under Wine each removal
+    // held the event loop for two seconds.
     std::unique_ptr<wxTaskBarIcon> m_icon;
-    bool m_showing = false;  // the toolkit dismisses the balloon before it shows the next
 #endif
     wxNotificationMessage m_message;
     wxTimer m_timer;

@@ -344,7 +344,7 @@ void frontend::showPageAsked(int page)
         Iconize(false);
     m_notebook->SetSelection(page);
     Raise();
-    m_notifier.operatorLooked();
+    m_notifier.notice().operatorLooked();
 }
 
 void frontend::OnActivate(wxActivateEvent& event)
@@ -352,14 +352,14 @@ void frontend::OnActivate(wxActivateEvent& event)
     if (event.GetActive())
     {
         m_attention.windowActivated();
-        m_notifier.operatorLooked();
+        m_notifier.notice().operatorLooked();
     }
     event.Skip();
 }
 
 void frontend::OnPageChanged(wxBookCtrlEvent& event)
 {
-    m_notifier.operatorLooked();
+    m_notifier.notice().operatorLooked();
     event.Skip();
 }
 

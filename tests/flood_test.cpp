@@ -110,9 +110,6 @@ struct FloodFigures
 {
     Clock::time_point began, ended, clickedAt, switchedAt;
     double longestGapMs = 0;
-    // The same but for the gap in which the page switched: that one also
-    // holds what the window does when the operator turns to a page.
-    double longestGapApartFromSwitchMs = 0;
     size_t ticksDuringFlood = 0;
     long shownAtSwitch = 0;
 
@@ -128,11 +125,10 @@ protected:
     FloodFigures runFlood(const Flood& flood);
     void print(const Flood& flood, const FloodFigures& figures)
     {
-        std::printf("flood of %zu lines shown in %.0f ms; longest gap between timer ticks %.0f ms "
-                    "(%.0f ms apart from the page switch's); click to page switch %.0f ms; "
-                    "%zu ticks during the flood\n",
-                    flood.lines, figures.floodMs(), figures.longestGapMs, figures.longestGapApartFromSwitchMs,
-                    figures.clickMs(), figures.ticksDuringFlood);
+        std::printf("flood of %zu lines shown in %.0f ms; longest gap between timer ticks %.0f ms; "
+                    "click to page switch %.0f ms; %zu ticks during the flood\n",
+                    flood.lines, figures.floodMs(), figures.longestGapMs, figures.clickMs(),
+                    figures.ticksDuringFlood);
     }
     void expectEveryLineShown(const Flood& flood)
     {
@@ -165,11 +161,7 @@ FloodFigures FloodTest::runFlood(const Flood& flood)
         if (figures.began == Clock::time_point())
             return;
         const Clock::time_point from = std::max(lastTick, figures.began);
-        const double gap = millisecondsBetween(from, now);
-        figures.longestGapMs = std::max(figures.longestGapMs, gap);
-        const Clock::time_point switched = figures.switchedAt;
-        if (switched == Clock::time_point() || switched < from || switched > now)
-            figures.longestGapApartFromSwitchMs = std::max(figures.longestGapApartFromSwitchMs, gap);
+        figures.longestGapMs = std::max(figures.longestGapMs, millisecondsBetween(from, now));
     };
 
     // The flood lasts from its first block shown to its last.

@@ -37,6 +37,10 @@ struct FrontendProbe : frontend
     bool trimmingViews() const { return m_views.trimming(); }
     // For tests that click the notification, as the toolkit passes a click on.
     wxNotificationMessage& notification() { return m_notifier.message(); }
+#ifdef __WXMSW__
+    // For tests that watch the notification-area icon, or click it.
+    wxTaskBarIcon* notificationIcon() { return m_notifier.icon(); }
+#endif
 };
 
 // Opens and shows the window, `dialogs` answering its prompts with `host` and `port`.
