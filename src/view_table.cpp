@@ -1,5 +1,6 @@
 #include "view_table.h"
 
+#include "long_text_view.h"
 #include "operator_notes.h"
 #include "screen_reader_name.h"
 
@@ -25,7 +26,7 @@ ViewTable::ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxText
       m_trimInIdle(window, [this] { return cutTrimSlice(); })
 {
     for (wxTextCtrl* view : {&log, &zvei, &fms, &pocsag})
-        liftNativeTextLimit(*view);
+        readyForLongText(*view);
     nameForScreenReaders(log, "Log");
     nameForScreenReaders(zvei, "ZVEI");
     nameForScreenReaders(fms, "FMS");
@@ -34,7 +35,9 @@ ViewTable::ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxText
 
 void ViewTable::gather(Page page, const wxString& text, size_t leftOutAtEnd)
 {
-    viewOf(page).gathered.add(makeDisplayable(text, leftOutAtEnd));
+    View& view = viewOf(page);
+    view.gathered.add(makeDisplayable(text, leftOutAtEnd));
+    view.pace.waiting(view.gathered.text().length());
 }
 
 void ViewTable::showGathered()
@@ -50,10 +53,11 @@ bool ViewTable::showGatheredUntil(AppendPace::Clock::time_point deadline)
     {
         while (!view.gathered.empty())
         {
-            const size_t fitting = view.pace.charsFitting(deadline - AppendPace::Clock::now());
-            if (appended && view.gathered.text().length() > fitting)
+            const AppendPace::Clock::duration left = deadline - AppendPace::Clock::now();
+            if (appended && view.gathered.text().length() > view.pace.charsFitting(left))
                 return false;
-            appendBlocks(view, view.gathered.takeFront(fitting));
+            appendBlocks(view, view.gathered.takeFront(appended ? view.pace.charsFitting(left)
+                                                                : view.pace.charsOfFirstPiece(left)));
             appended = true;
         }
     }

@@ -54,8 +54,9 @@ public:
     void showGathered();
     // Appends what was gathered, the views in turn, as far as it is expected
     // to be shown by `deadline`, and at least one block: what a view's text
-    // view takes in that time, as its pace so far tells. The rest waits, in
-    // order, for the next call. True once all is shown.
+    // view takes in that time, as its pace so far tells, and no less than its
+    // pace's least piece. The rest waits, in order, for the next call. True
+    // once all is shown.
     //
     // Windows' text view takes some 45 to 90 µs a line to lay out what it is
     // given, so one read's some 1,300 alarms held the event loop for a quarter

@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -126,17 +127,31 @@ private:
 
 // How much text a view takes in a given time, at the pace of its last
 // append. Before the first, a piece of kFirstChars characters.
+//
+// An append also costs time of its own, which grows with the text the view
+// holds (Windows' text view under Wine took 5 ms at 4 million characters and
+// 70 ms at 30 million for five lines). Where that alone is more than a turn,
+// pieces of a turn's time would shrink to a block each, and the view would
+// fall ever further behind a flood: so a turn's first piece is at least a
+// kMostPiecesAtOnce'th of what was waiting when the last text came.
 class AppendPace
 {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr size_t kFirstChars = 16384;
+    static constexpr size_t kMostPiecesAtOnce = 4;
 
+    // `chars` characters wait to be appended, the text that came last included.
+    void waiting(size_t chars) { m_leastPiece = chars / kMostPiecesAtOnce; }
     size_t charsFitting(Clock::duration time) const;
+    // What a turn's first append takes: what fits in `time`, and at least
+    // the least piece.
+    size_t charsOfFirstPiece(Clock::duration time) const { return std::max(charsFitting(time), m_leastPiece); }
     void appended(size_t chars, Clock::duration took);
 
 private:
     double m_charsPerTick = 0;  // 0 until the first append
+    size_t m_leastPiece = 0;
 };
 
 // What a view holds, as counted by the program while it appends, and the

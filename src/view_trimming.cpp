@@ -2,19 +2,6 @@
 
 #include "view_place.h"
 
-void liftNativeTextLimit(wxTextCtrl& view)
-{
-#ifdef _WIN32
-    // The Windows edit control takes 30,000 characters unless told otherwise,
-    // and the toolkit's way of raising that limit when an append does not fit
-    // cuts or doubles the appended text. GTK's view has no such limit and
-    // takes none (SetMaxLength asserts there for a multi-line view).
-    view.SetMaxLength(0);
-#else
-    (void)view;
-#endif
-}
-
 void appendToView(wxTextCtrl& view, ViewFill& fill, const BlockText& shown, const ViewLimits& limits)
 {
     const wxString& text = shown.text();

@@ -9,10 +9,6 @@
 // The window's half of a bounded view: the text control, appended to and
 // cut as the counts of view_text decide.
 
-// Lifts the native control's own limit on how much text `view` takes, so
-// that only the view's limits ever cut what it shows.
-void liftNativeTextLimit(wxTextCtrl& view);
-
 // Appends `shown` to `view`, in as many pieces as it needs marks.
 void appendToView(wxTextCtrl& view, ViewFill& fill, const BlockText& shown, const ViewLimits& limits);
 

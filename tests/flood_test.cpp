@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -121,8 +122,9 @@ class FloodTest : public WindowTest
 {
 protected:
     // Sends `flood` and runs the operator's own event loop, watched by a 10 ms
-    // timer, until every block is shown; on its first block, clicks the ZVEI tab.
-    FloodFigures runFlood(const Flood& flood);
+    // timer, until every block is shown or `limit` has passed; on its first
+    // block, clicks the ZVEI tab.
+    FloodFigures runFlood(const Flood& flood, std::chrono::minutes limit = std::chrono::minutes(4));
     void print(const Flood& flood, const FloodFigures& figures)
     {
         std::printf("flood of %zu lines shown in %.0f ms; longest gap between timer ticks %.0f ms; "
@@ -139,7 +141,7 @@ protected:
     }
 };
 
-FloodFigures FloodTest::runFlood(const Flood& flood)
+FloodFigures FloodTest::runFlood(const Flood& flood, std::chrono::minutes limit)
 {
     FloodFigures figures;
     openConnected();
@@ -215,7 +217,7 @@ FloodFigures FloodTest::runFlood(const Flood& flood)
     deadline.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
     server.send(flood.wire);
     ticks.Start(10);
-    deadline.StartOnce(240000);
+    deadline.StartOnce(static_cast<int>(std::chrono::milliseconds(limit).count()));
     loop.Run();
     ticks.Stop();
     deadline.Stop();
@@ -252,12 +254,14 @@ TEST_F(FloodTest, TimersTickAndATabClickSwitchesThePageWhileLinesPourIn)
     expectEveryLineShown(flood);
 }
 
-// The figures of a 20,000-line burst, for bench/flood.sh; not a test of its own.
-TEST_F(FloodTest, DISABLED_Burst20000)
+// The figures of a burst of PELVARO_FLOOD_LINES lines (20,000 by default),
+// for bench/flood.sh; not a test of its own.
+TEST_F(FloodTest, DISABLED_Burst)
 {
-    const Flood flood = makeFlood(20000);
-    const FloodFigures figures = runFlood(flood);
-    ASSERT_NE(figures.ended, Clock::time_point()) << "the burst was not shown within 4 minutes";
+    const char* const lines = std::getenv("PELVARO_FLOOD_LINES");
+    const Flood flood = makeFlood(lines ? std::strtoul(lines, nullptr, 10) : 20000);
+    const FloodFigures figures = runFlood(flood, std::chrono::minutes(20));
+    ASSERT_NE(figures.ended, Clock::time_point()) << "the burst was not shown within 20 minutes";
     print(flood, figures);
     expectEveryLineShown(flood);
 }

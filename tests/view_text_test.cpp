@@ -337,3 +337,46 @@ TEST(AppendPace, FitsAsMuchTextAsTheLastAppendTookInTheTimeGiven)
     pace.appended(100, AppendPace::Clock::duration::zero());
     EXPECT_GT(pace.charsFitting(milliseconds(100)), 100u) << "an append too fast for the clock";
 }
+
+// Reads of 200,000 characters for a view whose appends take a time of their
+// own besides 1 µs a character, each shown as the event loop's turns show
+// them: a turn's first append, in blocks of 250 characters, and the next turn
+// only after it. The times stray by a tenth either way.
+TEST(AppendPace, ShowsAReadInAFewPiecesWhateverAnAppendCosts)
+{
+    using Micros = std::chrono::duration<double, std::micro>;
+    constexpr double kTurnMicros = 100000;
+    constexpr size_t kBlockChars = 250;
+    constexpr size_t kReadChars = 200000;
+    for (const double ownMicros : {0.0, 10000.0, 90000.0, 300000.0})
+    {
+        SCOPED_TRACE(testing::Message() << "each append's own cost " << ownMicros / 1000 << " ms");
+        AppendPace pace;
+        size_t appends = 0;
+        double longestMicros = 0;
+        for (int read = 0; read < 20; ++read)
+        {
+            size_t waiting = kReadChars;
+            pace.waiting(waiting);
+            size_t pieces = 0;
+            while (waiting > 0)
+            {
+                const size_t asked = pace.charsOfFirstPiece(std::chrono::duration_cast<AppendPace::Clock::duration>(
+                    Micros(kTurnMicros)));
+                const size_t piece = std::min(waiting, std::max(kBlockChars, asked / kBlockChars * kBlockChars));
+                const double took = (ownMicros + static_cast<double>(piece)) * (++appends % 2 ? 1.1 : 0.9);
+                pace.appended(piece, std::chrono::duration_cast<AppendPace::Clock::duration>(Micros(took)));
+                waiting -= piece;
+                ++pieces;
+                if (read > 0)
+                    longestMicros = std::max(longestMicros, took);
+            }
+            EXPECT_LE(pieces, AppendPace::kMostPiecesAtOnce + 1) << "read " << read;
+        }
+        // Where the view's pace holds, a piece is what takes about a turn.
+        if (ownMicros == 0)
+        {
+            EXPECT_LE(longestMicros, 1.3 * kTurnMicros);
+        }
+    }
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <wx/textctrl.h>
+
+// Readies the native control of a view for the long text it holds: lifts
+// the control's own limit on how much text it takes, so that only the view's
+// limits ever cut what it shows, and keeps an append's cost from growing
+// with the text held where the system can.
+void readyForLongText(wxTextCtrl& view);

@@ -1,0 +1,8 @@
+#include "long_text_view.h"
+
+void readyForLongText(wxTextCtrl&)
+{
+    // GTK's view has no limit of its own (SetMaxLength asserts there for a
+    // multi-line view), and its appends measured no cost that grows with
+    // the text held.
+}
