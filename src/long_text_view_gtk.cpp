@@ -3,6 +3,5 @@
 void readyForLongText(wxTextCtrl&)
 {
     // GTK's view has no limit of its own (SetMaxLength asserts there for a
-    // multi-line view), and its appends measured no cost that grows with
-    // the text held.
+    // multi-line view), and no line breaking to replace.
 }
