@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Debian packages as a packager and a user would: lintian shows no
-# error or warning and every other tag it shows is explained in the README,
-# both programs carry Debian's hardening, the packages install with their
-# dependencies, each holds what its role needs and no more, the debug symbols
-# are found by build-id, pelvaro starts from the installed path with its icon
-# and window class, and removing the packages leaves nothing behind.
+# error or warning and every other tag it shows is explained in the packaging
+# notes of docs/building.md, both programs carry Debian's hardening, the
+# packages install with their dependencies, each holds what its role needs
+# and no more, the debug symbols are found by build-id, pelvaro starts from
+# the installed path with its icon and window class, and removing the
+# packages leaves nothing behind.
 #   bash scripts/check-package.sh [PELVARO.deb TESTSERVER.deb PELVARO-DBGSYM TESTSERVER-DBGSYM]
 # (as root or through sudo); without arguments it builds them first.
 set -euo pipefail
@@ -26,9 +27,9 @@ echo "== lintian"
 # packages' doc directories are links into their programs' packages.
 report=$(lintian -EvIL +pedantic --fail-on error,warning "${debs[@]}") || { echo "$report"; fail "lintian reports errors or warnings"; }
 echo "$report"
-notes=$(sed -n '/^## Packaging notes$/,/^## /p' README.md)
+notes=$(sed -n '/^## Packaging notes$/,/^## /p' docs/building.md)
 for tag in $(sed -nE 's/^[IPX]: [^ ]+ ([^ ]+).*/\1/p' <<<"$report" | sort -u); do
-  grep -qF "\`$tag\`" <<<"$notes" || fail "lintian's $tag is neither fixed nor explained in the README's packaging notes"
+  grep -qF "\`$tag\`" <<<"$notes" || fail "lintian's $tag is neither fixed nor explained in docs/building.md's packaging notes"
 done
 
 for index in 0 1 2 3; do

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Keeps the README's commands from going stale unseen. Every command the
-# README shows stands in a ```sh block, and the list below says where each
-# one runs: here, or in a line of a script that .ci/run runs. The check fails
-# on a README command the list lacks, on a listed command the README no
-# longer shows and on a listed line its script no longer holds; then it runs
-# the commands that nothing else runs, as the README writes them (sudo left
-# out when run as root). The test commands among them run the unit tests
+# Keeps the commands of the README and of the docs pages it links from going
+# stale unseen. Every command those pages show stands in a ```sh block, and
+# the list below says where each one runs: here, or in a line of a script
+# that .ci/run runs. The check fails on a command the list lacks, on a listed
+# command no page shows any longer and on a listed line its script no longer
+# holds, and on a link of the README or of docs/ to a file or heading that is
+# not there; then it runs the commands that nothing else runs, as the pages
+# write them (sudo left out when run as root). The test commands among them run the unit tests
 # alone: scripts/test.sh has run the whole suite on the same build. The
 # scripts/run.sh commands run on a free port, in the README's own form for
 # it, so that a program holding a fixed port cannot fail the check; the
@@ -15,9 +16,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 
-# README command ==> "here", or "FILE: TEXT" for a line of FILE that holds TEXT.
-# The Windows check runs the programs the README starts from build-windows/
-# as the installer put them.
+# Command ==> "here", or "FILE: TEXT" for a line of FILE that holds TEXT.
+# The Windows check runs the programs docs/building.md starts from
+# build-windows/ as the installer put them.
 exercised=$(cat <<'EOF'
 bash scripts/run.sh ==> here
 bash scripts/test.sh ==> .ci/run: bash scripts/test.sh
@@ -50,16 +51,43 @@ bash scripts/install-deps.sh common debian test-build test-run display ==> here
 EOF
 )
 
-shown=$(awk '/^```sh$/ { inside = 1; next } /^```/ { inside = 0; next } inside && NF' README.md)
+# The anchors that PAGE's headings give, as the repository's web view makes
+# them: lower case, punctuation left out, spaces as hyphens.
+anchors_of() {
+  sed -n 's/^#\{1,6\} //p' "$1" | tr '[:upper:]' '[:lower:]' | sed -e 's/[^a-z0-9 _-]//g' -e 's/ /-/g'
+}
+# Every link of the README and of docs/ to a file of the tree names one that
+# is there, and one to a heading names a heading of its page.
+for page in README.md docs/*.md; do
+  for link in $(grep -oE '\]\([^) ]+\)' "$page" | sed -e 's/^](//' -e 's/)$//'); do
+    case $link in http://* | https://* | mailto:*) continue ;; esac
+    file=${link%%#*} anchor=
+    [ "$file" = "$link" ] || anchor=${link#*#}
+    target=$page
+    [ -z "$file" ] || target=$(dirname "$page")/$file
+    [ -e "$target" ] || fail "$page links $link, which is not there"
+    [ -z "$anchor" ] || grep -qxF -- "$anchor" <<<"$(anchors_of "$target")" ||
+      fail "$page links $link, but $target has no such heading"
+  done
+done
+echo "every link of the README and of docs/ leads to a file and heading that are there"
+
+# The pages whose commands are checked: the README and the docs pages it
+# links, but the deployment guide, whose lines show an IT department's own
+# files and servers.
+mapfile -t pages < <(echo README.md
+  grep -oE '\]\(docs/[a-z-]+\.md[)#]' README.md | sed -e 's/^](//' -e 's/.$//' | sort -u | grep -vxF docs/windows-deployment.md)
+shown=$(for page in "${pages[@]}"; do awk '/^```sh$/ { inside = 1; next } /^```/ { inside = 0; next } inside && NF' "$page"; done)
 listed=$(sed 's/ ==> .*//' <<<"$exercised")
 while IFS= read -r command; do
-  grep -qxF -- "$command" <<<"$listed" || fail "the README shows '$command', which nothing here runs; list it"
+  grep -qxF -- "$command" <<<"$listed" || fail "the pages show '$command', which nothing here runs; list it"
 done <<<"$shown"
 while IFS= read -r command; do
-  grep -qxF -- "$command" <<<"$shown" || fail "'$command' is listed, but the README no longer shows it"
+  grep -qxF -- "$command" <<<"$shown" || fail "'$command' is listed, but no page shows it any longer"
 done <<<"$listed"
 # A command in the running text must be one of the blocks' too.
-prose=$(awk '/^```/ { inside = !inside; next } !inside' README.md | grep -oE '`(bash|sudo|man) [^`]*`' | tr -d '`' || true)
+prose=$(for page in "${pages[@]}"; do awk '/^```/ { inside = !inside; next } !inside' "$page"; done |
+  grep -oE '`(bash|sudo|man) [^`]*`' | tr -d '`' || true)
 while IFS= read -r command; do
   [ -z "$command" ] || grep -qxF -- "$command" <<<"$shown" || fail "the text names '$command', which no block shows"
 done <<<"$prose"
@@ -71,7 +99,7 @@ while IFS= read -r entry; do
   # pipe's writers would then fail, under pipefail, at random.
   grep -qF -- "$text" <<<"$(sed -e 's/^[[:space:]]*//' -e '/^#/d' "$file")" || fail "$file no longer runs '$text'"
 done <<<"$exercised"
-echo "every README command is run here or by .ci/run"
+echo "every command of ${pages[*]} is run here or by .ci/run"
 # The package groups that SCRIPT installs when they are missing, its own and
 # those of the scripts it runs, sorted, one a line: the words after each
 # install-deps.sh. With --wx-only, scripts/build-windows.sh is read up to
@@ -91,14 +119,17 @@ script_groups() {
       done; } | sort -u
 }
 
-# The README's list of what each script installs: it points to the package
-# list, has a row for every script it runs, each naming exactly the groups
-# the script installs, a script named in a row standing for what that one
-# installs; and every group of the package list is installed by one of them.
-section=$(sed -n '/^## What each script installs$/,/^## /p' README.md)
-grep -qF "($pelvaro_package_list)" <<<"$section" || fail "the list of what each script installs does not point to $pelvaro_package_list"
+# The list of what each script installs, in docs/building.md: it points to
+# the package list, has a row for every script the checked pages run, each
+# naming exactly the groups the script installs, a script named in a row
+# standing for what that one installs; and every group of the package list is
+# installed by one of them.
+installs_page=docs/building.md
+section=$(sed -n '/^## What each script installs$/,/^## /p' "$installs_page")
+grep -qF "(../$pelvaro_package_list)" <<<"$section" ||
+  fail "the list of what each script installs in $installs_page does not point to $pelvaro_package_list"
 rows=$(grep -E '^\| `[a-z/-]+\.sh` \|' <<<"$section")
-for script in $(grep -oE 'bash (scripts|bench)/[a-z-]+\.sh' README.md | sed 's/^bash //' | sort -u); do
+for script in $(cat "${pages[@]}" | grep -oE 'bash (scripts|bench)/[a-z-]+\.sh' | sed 's/^bash //' | sort -u); do
   [ "$script" = scripts/install-deps.sh ] || grep -qF "| \`$script\` |" <<<"$rows" ||
     fail "the list of what each script installs has no row for $script"
 done
@@ -110,7 +141,7 @@ while IFS= read -r row; do
       if [[ $name == *.sh ]]; then script_groups "$name"; else echo "$name"; fi
     done | sort -u)
   installs=$(script_groups "$script")
-  [ "$named" = "$installs" ] || fail "the README's row for $script names $(tr '\n' ' ' <<<"$named"), but it installs $(tr '\n' ' ' <<<"$installs")"
+  [ "$named" = "$installs" ] || fail "$installs_page's row for $script names $(tr '\n' ' ' <<<"$named"), but it installs $(tr '\n' ' ' <<<"$installs")"
   installed+="$installs"$'\n'
 done <<<"$rows"
 for group in $(sort -u <<<"$installed"); do
@@ -119,7 +150,7 @@ done
 for group in $(package_groups); do
   grep -qxF -- "$group" <<<"$installed" || fail "no script installs the group $group of $pelvaro_package_list"
 done
-echo "the README names the package groups each script installs, and every group is installed"
+echo "$installs_page names the package groups each script installs, and every group is installed"
 
 as_written() {
   local command=$1
@@ -188,7 +219,7 @@ CTEST_PARALLEL_LEVEL=$(pelvaro_jobs)
 export CTEST_PARALLEL_LEVEL
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The README's test commands run as typed, with the unit label added by a
+# The test commands run as typed, with the unit label added by a
 # ctest first on the path; a filter that left no test would fail.
 mkdir "$work/bin"
 printf '#!/bin/sh\nexec %s "$@" -L unit --no-tests=error\n' "$(command -v ctest)" >"$work/bin/ctest"
@@ -228,4 +259,4 @@ while IFS= read -r entry; do
       ;;
   esac
 done <<<"$exercised"
-echo "README check passed"
+echo "README and docs check passed"
