@@ -14,6 +14,7 @@
 # and the build options; later runs reuse it.
 #   bash scripts/build-windows.sh             everything
 #   bash scripts/build-windows.sh --wx-only   only make sure wxMSW is cached
+#   bash scripts/build-windows.sh --programs  only the two programs, unsigned
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -218,7 +219,9 @@ if [ -e "$deb_src_list" ]; then
 fi
 
 signing=
-if [ -n "${PELVARO_SIGN_PKCS12:-}" ]; then
+if [ "${1:-}" = --programs ]; then
+  echo "Building the programs alone, unsigned"
+elif [ -n "${PELVARO_SIGN_PKCS12:-}" ]; then
   [ -n "${PELVARO_SIGN_PASSWORD+set}" ] || { echo "PELVARO_SIGN_PKCS12 is set, PELVARO_SIGN_PASSWORD is not" >&2; exit 1; }
   bash scripts/install-deps.sh signing
   signing=1
@@ -233,6 +236,7 @@ for exe in pelvaro.exe brenvad-testserver.exe; do
   check_imports "$build_dir/$exe"
 done
 check_resources "$build_dir/pelvaro.exe"
+[ "${1:-}" = --programs ] && exit 0
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
 # The publisher as cmake/windows.cmake sets it, for the packages too.
 publisher=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")
