@@ -124,13 +124,17 @@ take='
     sleep 0.2
   done
   sleep 1
-  # Nothing else may lie over the window when it is saved.
+  # No other window may lie over it when it is saved (a balloon, say),
+  # but for one as large as the screen, Wine'"'"'s desktop, under them all.
+  read -r screen_width screen_height < <(xdotool getdisplaygeometry)
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   left=$X top=$Y right=$((X + WIDTH)) bottom=$((Y + HEIGHT))
-  for other in $(xdotool search --onlyvisible --name "^Wine System Tray\$" 2>/dev/null || true); do
+  for other in $(xdotool search --onlyvisible --maxdepth 1 --name "" 2>/dev/null || true); do
+    [ "$other" != "$wid" ] || continue
     eval "$(xdotool getwindowgeometry --shell "$other")"
+    [ "$WIDTH" -lt "$screen_width" ] || [ "$HEIGHT" -lt "$screen_height" ] || continue
     if [ "$X" -lt "$right" ] && [ "$((X + WIDTH))" -gt "$left" ] && [ "$Y" -lt "$bottom" ] && [ "$((Y + HEIGHT))" -gt "$top" ]; then
-      echo "Wine'"'"'s notification area lies over the window at $X,$Y" >&2
+      echo "the window \"$(xdotool getwindowname "$other")\" lies over Pelvaro'"'"'s at $X,$Y (${WIDTH}x$HEIGHT)" >&2
       exit 1
     fi
   done
@@ -140,6 +144,7 @@ take='
 export SCENARIO=$scenario
 
 # On an accessibility bus of its own, which the page is read back through.
+unset NO_AT_BRIDGE
 for shot in "1 screenshot.png 155 18" "1.5 screenshot-150.png 232 27"; do
   read -r scale name tab_x tab_y <<<"$shot"
   GDK_DPI_SCALE=$scale timeout 120 bash scripts/with-own-display.sh -s "-screen 0 1024x768x24" \
