@@ -209,7 +209,7 @@ lower_version() {
 
 # This tree, its tracked and new files as they are now, copied into DIR with
 # the older version as its project version and its changelog's newest
-# heading; there the programs are built against the cached wxMSW, then the
+# heading; there the programs are built against this build's wxMSW, then the
 # NSIS installer (into build-windows/nsis/) and the MSI, unsigned. Nothing
 # else: no tests, no zip.
 build_older() {
@@ -223,7 +223,9 @@ build_older() {
   awk -v from="## $version - " -v to="## $older_version - " \
     '!done && index($0, from) == 1 { $0 = to substr($0, length(from) + 1); done = 1 } { print }' \
     CHANGELOG.md >"$dir/CHANGELOG.md"
-  wx_prefix=$(bash scripts/build-windows.sh --wx-only | sed -n 's/^wxMSW: //p')
+  # The wxMSW that this build was made with.
+  wx_prefix=$(sed -n 's/^PELVARO_WXMSW_PREFIX:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+  [ -e "$wx_prefix/.complete" ] || { echo "no wxMSW at '$wx_prefix', which $build_dir was built with"; return 1; }
   # The copy has no history to date its packages from.
   pelvaro_source_date_epoch
   (
