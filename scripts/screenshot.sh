@@ -88,11 +88,12 @@ SOURCE
 # scenario, the client ($2) is started and its prompts answered, then the
 # ZVEI tab, right of "Communicate" at the place $4 ("X Y"), is clicked and,
 # once the selected page reads back as ZVEI (the command $5), the window is
-# saved as $3.
+# saved as $3. With $6 set to "tray", Wine shows its own notification area,
+# a window that comes with the first notification.
 take='
   set -euo pipefail
   . scripts/lib.sh
-  server=$1 client=$2 out=$3 tab=$4 selected_page=$5
+  server=$1 client=$2 out=$3 tab=$4 selected_page=$5 tray=${6:-}
   log=$(mktemp)
   $server --port 0 --script "$SCENARIO" >"$log" 2>&1 &
   server_pid=$!
@@ -108,13 +109,35 @@ take='
   done
   wid=$(wait_for_main_window 120 "$client_pid")
   until grep -q "client .* connected" "$log"; do sleep 0.2; done
+  # The visible windows that lie over Pelvaro'"'"'s, one a line, but for one
+  # as large as the screen: Wine'"'"'s desktop, under them all.
+  windows_over_pelvaro() {
+    local other left top right bottom screen_width screen_height X Y WIDTH HEIGHT WINDOW SCREEN
+    read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    left=$X top=$Y right=$((X + WIDTH)) bottom=$((Y + HEIGHT))
+    for other in $(xdotool search --onlyvisible --maxdepth 1 --name "" 2>/dev/null || true); do
+      [ "$other" != "$wid" ] || continue
+      eval "$(xdotool getwindowgeometry --shell "$other")"
+      [ "$WIDTH" -lt "$screen_width" ] || [ "$HEIGHT" -lt "$screen_height" ] || continue
+      [ "$X" -lt "$right" ] && [ "$((X + WIDTH))" -gt "$left" ] && [ "$Y" -lt "$bottom" ] &&
+        [ "$((Y + HEIGHT))" -gt "$top" ] && echo "$other"
+    done
+  }
+  if [ -n "$tray" ]; then
+    # The scenario'"'"'s alarms arrive while the Communicate page is shown, so
+    # Pelvaro notifies: Wine'"'"'s notification area appears, at the top left.
+    wait_for_window "^Wine System Tray\$" 60 "$client_pid" >/dev/null ||
+      { echo "Wine showed no notification area" >&2; exit 1; }
+  fi
   # The scenario takes under a second; the pages fill meanwhile.
   sleep 2
-  # Wine, on a display without a notification area, shows its own in a
-  # small window at the top left, over the tab row: it goes to the bottom
-  # right corner, away from the window.
-  for tray in $(xdotool search --onlyvisible --name "^Wine System Tray\$" 2>/dev/null || true); do
-    xdotool windowmove --sync "$tray" 864 748
+  # Wine'"'"'s notification area and its balloons, over the tab row, go to the
+  # bottom right corner, away from the window; later balloons come there.
+  for other in $(windows_over_pelvaro); do
+    eval "$(xdotool getwindowgeometry --shell "$other")"
+    read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+    xdotool windowmove --sync "$other" $((screen_width - WIDTH)) $((screen_height - HEIGHT))
   done
   xdotool mousemove --window "$wid" $tab click 1
   deadline=$((SECONDS + 10))
@@ -124,19 +147,9 @@ take='
     sleep 0.2
   done
   sleep 1
-  # No other window may lie over it when it is saved (a balloon, say),
-  # but for one as large as the screen, Wine'"'"'s desktop, under them all.
-  read -r screen_width screen_height < <(xdotool getdisplaygeometry)
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  left=$X top=$Y right=$((X + WIDTH)) bottom=$((Y + HEIGHT))
-  for other in $(xdotool search --onlyvisible --maxdepth 1 --name "" 2>/dev/null || true); do
-    [ "$other" != "$wid" ] || continue
-    eval "$(xdotool getwindowgeometry --shell "$other")"
-    [ "$WIDTH" -lt "$screen_width" ] || [ "$HEIGHT" -lt "$screen_height" ] || continue
-    if [ "$X" -lt "$right" ] && [ "$((X + WIDTH))" -gt "$left" ] && [ "$Y" -lt "$bottom" ] && [ "$((Y + HEIGHT))" -gt "$top" ]; then
-      echo "the window \"$(xdotool getwindowname "$other")\" lies over Pelvaro'"'"'s at $X,$Y (${WIDTH}x$HEIGHT)" >&2
-      exit 1
-    fi
+  for other in $(windows_over_pelvaro); do
+    echo "the window \"$(xdotool getwindowname "$other")\" $(xdotool getwindowgeometry "$other" | tr -s "\n " " ") lies over Pelvaro'"'"'s" >&2
+    exit 1
   done
   import -window "$wid" "$out"
   echo "wrote $out"
@@ -162,5 +175,5 @@ timeout 300 bash scripts/with-own-display.sh -s "-screen 0 1024x768x24" setarch 
   start_wine_prefix
   wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 </dev/null
   timeout 120 wineserver -w
-  bash -c "$1" _ "wine $2/brenvad-testserver.exe" "wine $2/pelvaro.exe" "$3" "160 16" "wine $4 \"brenvad Pelvaro\""
+  bash -c "$1" _ "wine $2/brenvad-testserver.exe" "wine $2/pelvaro.exe" "$3" "160 16" "wine $4 \"brenvad Pelvaro\"" tray
 ' _ "$take" "$windows_dir" "$out_dir/screenshot-windows-150.png" "$work/selected-tab.exe"
