@@ -93,7 +93,13 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
 #   - the installed version's uninstaller, which runs in place, removes its
 #     folder's files but cannot remove itself: it is deleted after it, and
 #     the folder if empty, so that an upgrade with /D= elsewhere leaves
-#     nothing in the old folder;
+#     nothing in the old folder. When it is missing (its folder deleted by
+#     hand), the installation is replaced in place under the same
+#     Add/Remove entry; when it fails, the installer ends with exit code 4
+#     before it changes anything, and says so in the dialog;
+#   - a silent answer (/SD) for every message box, so that /S never waits
+#     for a person: scripts/check-windows-packages.sh checks the script
+#     makensis compiles;
 #   - no "Uninstall" entry in the Start menu: Windows uninstalls from
 #     Settings > Apps, as for the MSI.
 set(pelvaro_nsis_defines "@CPACK_NSIS_DEFINES@
@@ -124,7 +130,7 @@ Function PelvaroRefuseDowngrade
   \${VersionCompare} \"$0\" \"\${VERSION}\" $1
   StrCmp $1 \"1\" 0 pelvaro_downgrade_done
   IfSilent pelvaro_downgrade_refused
-  MessageBox MB_YESNO|MB_ICONEXCLAMATION \"Pelvaro $0 is installed, which is newer than this installer's \${VERSION}.$\\n$\\nReplace it with the older version?\" IDYES pelvaro_downgrade_done
+  MessageBox MB_YESNO|MB_ICONEXCLAMATION \"Pelvaro $0 is installed, which is newer than this installer's \${VERSION}.$\\n$\\nReplace it with the older version?\" /SD IDNO IDYES pelvaro_downgrade_done
 pelvaro_downgrade_refused:
   SetErrorLevel 3
   Quit
@@ -168,17 +174,23 @@ pelvaro_nsis_insert("Function .onInit\n" "${pelvaro_nsis_functions}")
 pelvaro_nsis_insert("  !insertmacro SectionList \"InitSection\"\n"
   "  !insertmacro SectionList \"InitSection\"\n  Call PelvaroComponentsFromCommandLine\n")
 pelvaro_nsis_insert("  ExecWait '\"$0\" /S _?=$3' ;Do not copy the uninstaller to a temp file\n\n  IfErrors uninst_failed inst\n"
-  "  ExecWait '\"$0\" /S _?=$3' $4\n  IfErrors uninst_failed\n  StrCmp $4 0 0 uninst_failed\n  Delete \"$0\"\n  RMDir \"$3\"\n  Goto inst\n")
+  "  IfFileExists \"$0\" 0 inst\n  ExecWait '\"$0\" /S _?=$3' $4\n  IfErrors uninst_failed\n  StrCmp $4 0 0 uninst_failed\n  Delete \"$0\"\n  RMDir \"$3\"\n  Goto inst\n")
+pelvaro_nsis_insert("uninst_failed:\n  MessageBox MB_OK|MB_ICONSTOP \"Uninstall failed.\"\n  Abort\n"
+  "uninst_failed:\n  MessageBox MB_OK|MB_ICONSTOP \"The installed Pelvaro could not be removed: its uninstaller $0 failed.$\\n$\\nNothing was installed.\" /SD IDOK\n  SetErrorLevel 4\n  Quit\n")
+pelvaro_nsis_insert("    Messagebox MB_OK|MB_ICONEXCLAMATION \"Warning! PATH too long installer unable to modify PATH!\"\n"
+  "    Messagebox MB_OK|MB_ICONEXCLAMATION \"Warning! PATH too long installer unable to modify PATH!\" /SD IDOK\n")
+pelvaro_nsis_insert("    MessageBox MB_OK \"Download failed: $1\"\n" "    MessageBox MB_OK \"Download failed: $1\" /SD IDOK\n")
 pelvaro_nsis_insert("  CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Uninstall.lnk\" \"$INSTDIR\\@CPACK_NSIS_UNINSTALL_NAME@.exe\"\n" "")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/nsis/NSIS.template.in "${pelvaro_nsis_template}")
 list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_BINARY_DIR}/nsis)
 
 # Signing, when PELVARO_SIGN_PKCS12 and PELVARO_SIGN_PASSWORD are set at
-# packaging time: the programs as they go into the installer and the zip,
-# the uninstaller as makensis writes it, then the installer itself. The
-# programs in the build tree stay unsigned, so that they can be compared byte
-# for byte with another build. After the zip is made, its file dates are
-# made the same for every build.
+# packaging time: the programs, signed once by scripts/build-windows.sh, go
+# into the installer and the zip as they go into the MSI; the uninstaller is
+# signed as makensis writes it, then the installer itself. The programs in
+# the build tree stay unsigned, so that they can be compared byte for byte
+# with another build. After the zip is made, its file dates are made the
+# same for every build.
 set(PELVARO_SIGN_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/sign-windows.sh)
 configure_file(cmake/WindowsSign.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/WindowsSign.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/WindowsSign.cmake)

@@ -4,8 +4,9 @@
 # NSIS installer, a portable zip and an MSI (made with wixl). With
 # PELVARO_SIGN_PKCS12 and PELVARO_SIGN_PASSWORD set (and, for a time stamp,
 # PELVARO_SIGN_TIMESTAMP_URL), the programs in the packages, the installer
-# and the MSI are signed (scripts/sign-windows.sh); the programs in the build
-# tree stay unsigned, and are reproducible.
+# and the MSI are signed (scripts/sign-windows.sh), each program once, so
+# that the three packages carry the same signed copy; the programs in the
+# build tree stay unsigned, and are reproducible.
 #
 # wxWidgets for MSW is built once from Debian's own wxwidgets3.2 source
 # package, with only the libraries Pelvaro uses, and cached outside the work
@@ -13,6 +14,7 @@
 # and the build options; later runs reuse it.
 #   bash scripts/build-windows.sh             everything
 #   bash scripts/build-windows.sh --wx-only   only make sure wxMSW is cached
+#   bash scripts/build-windows.sh --programs  only the two programs, unsigned
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -217,7 +219,9 @@ if [ -e "$deb_src_list" ]; then
 fi
 
 signing=
-if [ -n "${PELVARO_SIGN_PKCS12:-}" ]; then
+if [ "${1:-}" = --programs ]; then
+  echo "Building the programs alone, unsigned"
+elif [ -n "${PELVARO_SIGN_PKCS12:-}" ]; then
   [ -n "${PELVARO_SIGN_PASSWORD+set}" ] || { echo "PELVARO_SIGN_PKCS12 is set, PELVARO_SIGN_PASSWORD is not" >&2; exit 1; }
   bash scripts/install-deps.sh signing
   signing=1
@@ -232,19 +236,24 @@ for exe in pelvaro.exe brenvad-testserver.exe; do
   check_imports "$build_dir/$exe"
 done
 check_resources "$build_dir/pelvaro.exe"
+[ "${1:-}" = --programs ] && exit 0
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
 # The publisher as cmake/windows.cmake sets it, for the packages too.
 publisher=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")
 [ -n "$publisher" ] || { echo "no publisher in $build_dir/CPackConfig.cmake" >&2; exit 1; }
 
-rm -f "$build_dir"/Pelvaro-*-win64.*
-cpack --preset windows --config "$(realpath "$build_dir")/CPackConfig.cmake" -B "$(realpath "$build_dir")"
-
-# The MSI from the installed files, signed first when signing.
+# Every file of both components as installed, which the MSI is made from;
+# when signing, each program is signed here once, and the NSIS installer and
+# the zip take these signed copies (cmake/WindowsSign.cmake.in), so that all
+# three packages carry the same bytes of it.
 msi_root=$build_dir/msi-root
 rm -rf "$msi_root"
 cmake --install "$build_dir" --prefix "$msi_root" >/dev/null
 [ -z "$signing" ] || bash scripts/sign-windows.sh "$msi_root"/*.exe
+
+rm -f "$build_dir"/Pelvaro-*-win64.*
+PELVARO_SIGNED_PROGRAMS=$(realpath "$msi_root") \
+  cpack --preset windows --config "$(realpath "$build_dir")/CPackConfig.cmake" -B "$(realpath "$build_dir")"
 cmake --build "$build_dir" --target msi
 [ -z "$signing" ] || bash scripts/sign-windows.sh "$build_dir"/Pelvaro-*-win64.msi
 

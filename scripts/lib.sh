@@ -6,6 +6,15 @@ pelvaro_jobs() {
   echo "${PELVARO_JOBS:-$(nproc)}"
 }
 
+# Runs a stage, a command, and says how long it took, so that a slow one
+# shows; a stage that fails fails the caller as the command alone would.
+#   stage COMMAND...
+stage() {
+  local start=$SECONDS
+  "$@"
+  echo "== stage '$*' took $((SECONDS - start)) s"
+}
+
 # Says what went wrong, named after the script, and ends it. A script that
 # has more to show defines fail_details, which runs first.
 fail() {
