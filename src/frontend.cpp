@@ -5,6 +5,7 @@
 #include "screen_reader_name.h"
 #include "server_lines.h"
 #include "server_prompt.h"
+#include "tab_cycle.h"
 
 #include <wx/notebook.h>
 
@@ -85,6 +86,7 @@ frontend::frontend()
     Connect(wxEVT_ACTIVATE, wxActivateEventHandler(frontend::OnActivate), nullptr, this);
     Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(frontend::OnCharHook), nullptr, this);
     nameForScreenReaders(*m_notebook, "Seiten");
+    keepTabGoingRound(*m_notebook);
     m_notebook->Connect(wxEVT_NOTEBOOK_PAGE_CHANGED, wxBookCtrlEventHandler(frontend::OnPageChanged), nullptr, this);
     Connect(wxEVT_IDLE, wxIdleEventHandler(frontend::OnIdle), nullptr, this);
 

@@ -9,13 +9,13 @@
 // idle connection after kKeepaliveIdleSeconds + kKeepaliveProbes *
 // kKeepaliveIntervalSeconds. With commands in flight, Windows ends the
 // connection once data stays unacknowledged for kUnacknowledgedLimitMs.
-// Linux would count the probes of a closed window in that limit too, although
-// a live server that has taken its window back answers every one of them; so
-// there, while the system holds commands, the program itself ends a
-// connection on which the server has sent nothing for kSilenceLimitMs while
-// the system was asking (serverFellSilent), and the system asks at least
-// every kMostProbeIntervalMs. Either way a server that answers nothing is
-// reported lost within about 30 to 40 s.
+// Linux's like limit (TCP_USER_TIMEOUT, not set) would count the probes of a
+// closed window too, although a live server that has taken its window back
+// answers every one of them; so there, while the system holds commands, the
+// program itself ends a connection on which the server has sent nothing for
+// kSilenceLimitMs while the system was asking (serverFellSilent), and the
+// system asks at least every kMostProbeIntervalMs. Either way a server that
+// answers nothing is reported lost within about 30 to 40 s.
 constexpr int kKeepaliveIdleSeconds = 15;
 constexpr int kKeepaliveIntervalSeconds = 5;
 constexpr int kKeepaliveProbes = 3;
@@ -39,11 +39,10 @@ bool countUnacknowledgedBytes(wxSocketBase& socket, size_t& bytes);
 
 // How many bytes the system can be given now so that all it holds fits in
 // the window the server last offered; `unknown` where the platform cannot
-// tell. Linux ends a connection whose data waits behind a closed window once
-// kUnacknowledgedLimitMs has passed, even while the server answers every
-// probe: a server that has stopped reading would be taken for a dead one.
-// Data kept within the window never waits for it to open, and the idle
-// connection is watched by keepalive, which such a server answers.
+// tell (Windows). What a server that has stopped reading does not take then
+// waits in the command backlog, which refuses commands past its limit, and
+// not in the system's send buffer, which would take them in silently up to
+// its own size.
 size_t roomForSending(wxSocketBase& socket, size_t unknown);
 
 // Where the system cannot say what it holds, it is given no more than this at

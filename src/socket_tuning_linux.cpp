@@ -1,5 +1,7 @@
 #include "socket_tuning.h"
 
+#include "socket_option.h"
+
 // The kernel's own tcp_info: the C library's lacks the peer's window.
 #include <linux/sockios.h>
 #include <linux/tcp.h>
@@ -28,11 +30,6 @@ struct SendState
     size_t peerWindow = 0;  // what the server last said it has room for
 };
 
-void setIntOption(wxSocketBase& socket, int level, int name, int value)
-{
-    socket.SetOption(level, name, &value, sizeof value);
-}
-
 // The system's view of a connection that still stands.
 bool standingConnectionInfo(wxSocketBase& socket, tcp_info& info)
 {
@@ -59,6 +56,9 @@ bool sendStateOf(wxSocketBase& socket, SendState& state)
     return true;
 }
 }  // namespace
+
+const int kSocketLevel = SOL_SOCKET;
+const int kSendBufferOption = SO_SNDBUF;
 
 void enableDeadServerDetection(wxSocketBase& socket)
 {
@@ -91,11 +91,6 @@ bool serverFellSilent(wxSocketBase& socket)
         info.tcpi_unacked > 0 && info.tcpi_last_data_sent < silentMs && info.tcpi_last_data_sent >= kAnswerTimeMs;
     // Keepalive and window probes are counted only while unanswered.
     return dataUnanswered || info.tcpi_probes >= 2;
-}
-
-void limitSendBuffer(wxSocketBase& socket, size_t bytes)
-{
-    setIntOption(socket, SOL_SOCKET, SO_SNDBUF, static_cast<int>(bytes));
 }
 
 bool countUnacknowledgedBytes(wxSocketBase& socket, size_t& bytes)

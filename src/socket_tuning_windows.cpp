@@ -1,5 +1,7 @@
 #include "socket_tuning.h"
 
+#include "socket_option.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <mstcpip.h>
@@ -19,13 +21,8 @@
 #define TCP_KEEPINTVL 17
 #endif
 
-namespace
-{
-void setIntOption(wxSocketBase& socket, int level, int name, int value)
-{
-    socket.SetOption(level, name, &value, sizeof value);
-}
-}  // namespace
+const int kSocketLevel = SOL_SOCKET;
+const int kSendBufferOption = SO_SNDBUF;
 
 // Every Windows takes keepalive timers through SIO_KEEPALIVE_VALS but sends
 // ten probes, so the interval there is set short enough for ten to fit; where
@@ -44,8 +41,7 @@ void enableDeadServerDetection(wxSocketBase& socket)
     setIntOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, kKeepaliveIdleSeconds);
     setIntOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, kKeepaliveIntervalSeconds);
     setIntOption(socket, IPPROTO_TCP, TCP_KEEPCNT, kKeepaliveProbes);
-    // Windows bounds retransmissions with TCP_MAXRT, in seconds, where Linux
-    // has TCP_USER_TIMEOUT in milliseconds.
+    // Windows ends a connection whose data stays unacknowledged this long.
     setIntOption(socket, IPPROTO_TCP, TCP_MAXRT, kUnacknowledgedLimitMs / 1000);
 }
 
@@ -53,11 +49,6 @@ void enableDeadServerDetection(wxSocketBase& socket)
 bool serverFellSilent(wxSocketBase&)
 {
     return false;
-}
-
-void limitSendBuffer(wxSocketBase& socket, size_t bytes)
-{
-    setIntOption(socket, SOL_SOCKET, SO_SNDBUF, static_cast<int>(bytes));
 }
 
 // Windows cannot say what it holds for sending, nor what the server offers.

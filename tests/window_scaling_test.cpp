@@ -43,6 +43,19 @@ std::set<int> reachableTabs(wxNotebook* notebook)
     return pages;
 }
 
+// The window is laid out for the size it has once the notebook fills the
+// frame inside its border, the page shown fills the notebook below the tab
+// row, and the system has put the tab row where a click finds its tabs (GTK
+// places the controls in a pass of its own after the window is shown).
+bool laidOut(FrontendProbe* window)
+{
+    wxNotebook* const notebook = window->m_notebook;
+    const wxRect inside = wxRect(window->GetClientSize()).Deflate(window->FromDIP(1));
+    const wxSize page = notebook->GetCurrentPage()->GetSize();
+    return window->IsShownOnScreen() && notebook->GetRect() == inside && page.x > 0 &&
+           notebook->CalcSizeFromPage(page) == notebook->GetSize() && !reachableTabs(notebook).empty();
+}
+
 // At 100 % the fixed frame leaves some controls short of the room they ask
 // for: this much of it, on Debian's default font and on Windows' as Wine
 // draws it.
@@ -71,8 +84,7 @@ protected:
     void openLaidOut()
     {
         openAt(server.port());
-        ASSERT_TRUE(waitUntil([this] { return window->IsShownOnScreen() && window->m_loginBtn->GetSize().x > 0; }));
-        runEventsFor(std::chrono::milliseconds(100));
+        ASSERT_TRUE(waitUntil([this] { return laidOut(window); })) << "the window was never laid out";
     }
 };
 

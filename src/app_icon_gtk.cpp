@@ -7,11 +7,6 @@
 
 wxIconBundle pelvaroIcons()
 {
-#ifdef _WIN32
-    // A Windows program carries its icon in its resources (pelvaro.rc), in
-    // every size Windows asks for; that toolkit build reads no PNG.
-    return wxIconBundle("pelvaro", nullptr);
-#else
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     wxIconBundle icons;
@@ -21,5 +16,4 @@ wxIconBundle pelvaroIcons()
         icons.AddIcon(png, wxBITMAP_TYPE_PNG);
     }
     return icons;
-#endif
 }
