@@ -1,6 +1,10 @@
-// Orca, like every screen reader on the desktop, sets the accessibility bus's
-// ScreenReaderEnabled while it runs. The bus launcher that holds it is asked
-// on the session bus, without waiting, and watched for changes.
+// The accessibility bus launcher says whether a screen reader runs, in two
+// properties: ScreenReaderEnabled, which the desktop sets when it starts the
+// screen reader for the operator (GNOME's screen-reader switch), and
+// IsEnabled, which Orca 43 sets when it starts, by hand too (and which stays
+// set after it ends). Either counts: an alarm announced twice costs little,
+// one a blind operator never hears a lot. Both are asked on the session bus,
+// without waiting, and watched for changes.
 
 #include "screen_reader_state.h"
 
@@ -11,7 +15,8 @@ namespace
 const char* const kA11yBus = "org.a11y.Bus";
 const char* const kA11yPath = "/org/a11y/bus";
 const char* const kStatus = "org.a11y.Status";
-const char* const kProperty = "ScreenReaderEnabled";
+const char* const kScreenReaderEnabled = "ScreenReaderEnabled";
+const char* const kIsEnabled = "IsEnabled";
 const char* const kProperties = "org.freedesktop.DBus.Properties";
 }  // namespace
 
@@ -21,7 +26,18 @@ struct ScreenReaderState::Watch : std::enable_shared_from_this<Watch>
     GDBusConnection* connection = nullptr;
     guint nameWatch = 0;
     guint changes = 0;
-    bool running = false;
+    bool screenReaderEnabled = false;
+    bool isEnabled = false;
+
+    // Takes what `properties`, a{sv}, holds of the two.
+    void take(GVariant* properties)
+    {
+        gboolean value = FALSE;
+        if (g_variant_lookup(properties, kScreenReaderEnabled, "b", &value))
+            screenReaderEnabled = value;
+        if (g_variant_lookup(properties, kIsEnabled, "b", &value))
+            isEnabled = value;
+    }
 
     ~Watch()
     {
@@ -77,15 +93,15 @@ struct ScreenReaderState::Watch : std::enable_shared_from_this<Watch>
         const auto watch = alive(data);
         if (!watch)
             return;
-        g_dbus_connection_call(connection, kA11yBus, kA11yPath, kProperties, "Get",
-                               g_variant_new("(ss)", kStatus, kProperty), G_VARIANT_TYPE("(v)"),
+        g_dbus_connection_call(connection, kA11yBus, kA11yPath, kProperties, "GetAll",
+                               g_variant_new("(s)", kStatus), G_VARIANT_TYPE("(a{sv})"),
                                G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, watch->cancellable, onRead, watch->reference());
     }
 
     static void onVanished(GDBusConnection*, const gchar*, gpointer data)
     {
         if (const auto watch = alive(data))
-            watch->running = false;
+            watch->screenReaderEnabled = watch->isEnabled = false;
     }
 
     static void onRead(GObject* source, GAsyncResult* result, gpointer data)
@@ -95,11 +111,10 @@ struct ScreenReaderState::Watch : std::enable_shared_from_this<Watch>
         forget(data);
         if (!reply)
             return;
-        GVariant* value = nullptr;
-        g_variant_get(reply, "(v)", &value);
-        if (watch && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN))
-            watch->running = g_variant_get_boolean(value);
-        g_variant_unref(value);
+        GVariant* properties = g_variant_get_child_value(reply, 0);
+        if (watch)
+            watch->take(properties);
+        g_variant_unref(properties);
         g_variant_unref(reply);
     }
 
@@ -110,9 +125,7 @@ struct ScreenReaderState::Watch : std::enable_shared_from_this<Watch>
         if (!watch || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)")))
             return;
         GVariant* changed = g_variant_get_child_value(parameters, 1);
-        gboolean enabled = FALSE;
-        if (g_variant_lookup(changed, kProperty, "b", &enabled))
-            watch->running = enabled;
+        watch->take(changed);
         g_variant_unref(changed);
     }
 };
@@ -126,5 +139,5 @@ ScreenReaderState::~ScreenReaderState() = default;
 
 bool ScreenReaderState::running() const
 {
-    return m_watch->running;
+    return m_watch->screenReaderEnabled || m_watch->isEnabled;
 }

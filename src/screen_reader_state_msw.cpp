@@ -1,6 +1,6 @@
 #include "screen_reader_state.h"
 
-#include <windows.h>
+#include <wx/msw/wrapwin.h>
 
 struct ScreenReaderState::Watch
 {

@@ -14,10 +14,10 @@ Options:
     --never-answer       never answer a Notify
     --markup             offer body-markup
     --screen-reader      own org.a11y.Bus too, with org.a11y.Status's
-                         ScreenReaderEnabled, at first false
+                         ScreenReaderEnabled and IsEnabled, at first false
 Commands on its input, one a line, each answered by a line once done:
     invoke <id>          emits ActionInvoked <id> "default"; "ActionInvoked <id>"
-    screen-reader <0|1>  sets ScreenReaderEnabled; "ScreenReaderEnabled <0|1>"
+    set <property> <0|1> sets that property of org.a11y.Status; "PropertySet <0|1>"
 Prints "ready" once it serves; ends when its input or the bus closes."""
 import sys
 import time
@@ -47,6 +47,7 @@ A11Y_INTERFACE = """
 <node>
   <interface name="org.a11y.Status">
     <property name="ScreenReaderEnabled" type="b" access="readwrite"/>
+    <property name="IsEnabled" type="b" access="readwrite"/>
   </interface>
 </node>
 """
@@ -58,7 +59,7 @@ A11Y_STATUS = "org.a11y.Status"
 options = sys.argv[1:]
 loop = GLib.MainLoop()
 last_id = 0
-screen_reader = False
+a11y_status = {"ScreenReaderEnabled": False, "IsEnabled": False}
 unanswered = []  # calls never answered, kept so that they stay unanswered
 
 
@@ -109,16 +110,15 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
 
 
 def on_get_property(connection, sender, path, interface, name):
-    return GLib.Variant("b", screen_reader)
+    return GLib.Variant("b", a11y_status[name])
 
 
-def set_screen_reader(connection, enabled):
-    global screen_reader
-    screen_reader = enabled
-    changed = GLib.Variant("(sa{sv}as)", (A11Y_STATUS, {"ScreenReaderEnabled": GLib.Variant("b", enabled)}, []))
+def set_a11y_status(connection, name, enabled):
+    a11y_status[name] = enabled
+    changed = GLib.Variant("(sa{sv}as)", (A11Y_STATUS, {name: GLib.Variant("b", enabled)}, []))
     connection.emit_signal(None, A11Y_PATH, "org.freedesktop.DBus.Properties", "PropertiesChanged", changed)
     connection.flush_sync(None)
-    record("ScreenReaderEnabled", int(enabled))
+    record("PropertySet", int(enabled))
 
 
 def on_command(connection, line):
@@ -129,8 +129,8 @@ def on_command(connection, line):
                                GLib.Variant("(us)", (notification, "default")))
         connection.flush_sync(None)
         record("ActionInvoked", notification)
-    elif words[:1] == ["screen-reader"]:
-        set_screen_reader(connection, words[1] == "1")
+    elif words[:1] == ["set"]:
+        set_a11y_status(connection, words[1], words[2] == "1")
 
 
 def watch_input(connection):

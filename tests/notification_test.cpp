@@ -2,6 +2,7 @@
 
 #include "alarm_notice.h"
 #include "child_process.h"
+#include "session_bus.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -123,27 +124,9 @@ bool readLineWithin(int fd, std::string& line, std::chrono::milliseconds timeout
 class NotificationBus
 {
 public:
-    bool start()
-    {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            return false;
-        const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        ChildStreams streams;
-        streams.output = out[1];
-        streams.errors = quiet;  // it says that it may not raise its file limit
-        m_daemon = startChild({"dbus-daemon", "--config-file=" NOTIFICATION_BUS_CONF, "--nofork", "--print-address=1"},
-                              streams);
-        ::close(out[1]);
-        ::close(quiet);
-        std::string address;
-        const bool started = m_daemon > 0 && readLineWithin(out[0], address, std::chrono::seconds(20));
-        ::close(out[0]);
-        if (!started || address.empty())
-            return false;
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-        return true;
-    }
+    // A bus of its own, beside the one of the process, where the tests'
+    // quiet notification service would take the stand-in's name.
+    bool start() { return startOwnSessionBus(); }
 
     // Starts the stand-in with `options` (see notification_service.py).
     bool startService(const std::vector<std::string>& options)
@@ -237,7 +220,6 @@ public:
     std::vector<Call> notifies() { return callsOf("Notify"); }
 
 private:
-    pid_t m_daemon = -1;
     pid_t m_service = -1;
     int m_serviceInput = -1;
     int m_serviceOutput = -1;
@@ -505,8 +487,14 @@ const SlowService kSlowServices[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Services, SlowServiceTest, ::testing::ValuesIn(kSlowServices), caseName<SlowService>);
 
-// With a screen reader running, as the accessibility bus says.
-class ScreenReaderNotificationTest : public NotificationTest
+// With a screen reader running, as the accessibility bus says: the desktop
+// that started it sets ScreenReaderEnabled, Orca started by hand IsEnabled.
+struct ScreenReaderStart : NamedCase
+{
+    std::string property;
+};
+
+class ScreenReaderNotificationTest : public NotificationTest, public ::testing::WithParamInterface<ScreenReaderStart>
 {
 protected:
     std::vector<std::string> serviceOptions() const override { return {"--screen-reader"}; }
@@ -516,13 +504,14 @@ protected:
         NotificationTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(g_bus.command("screen-reader 1", "ScreenReaderEnabled"));
+        ASSERT_FALSE(window->screenReaderRunning());
+        ASSERT_TRUE(g_bus.command("set " + GetParam().property + " 1", "PropertySet"));
         ASSERT_TRUE(waitUntil([this] { return window->screenReaderRunning(); }))
             << "the window did not learn that a screen reader runs";
     }
 };
 
-TEST_F(ScreenReaderNotificationTest, EachAlarmGetsANotificationOfItsOwn)
+TEST_P(ScreenReaderNotificationTest, EachAlarmGetsANotificationOfItsOwn)
 {
     activate(otherProgram);
     const double began = monotonicSeconds();
@@ -538,7 +527,7 @@ TEST_F(ScreenReaderNotificationTest, EachAlarmGetsANotificationOfItsOwn)
     expectAtMostOneUpdateASecond(calls, began);
 }
 
-TEST_F(ScreenReaderNotificationTest, AnAlarmOnTheShownPageIsAnnouncedUnlessTheFocusIsInItsView)
+TEST_P(ScreenReaderNotificationTest, AnAlarmOnTheShownPageIsAnnouncedUnlessTheFocusIsInItsView)
 {
     activate(window);
     window->m_notebook->SetSelection(kZveiPage);
@@ -554,6 +543,13 @@ TEST_F(ScreenReaderNotificationTest, AnAlarmOnTheShownPageIsAnnouncedUnlessTheFo
     EXPECT_EQ(calls[0].body, kZveiBody + countLine(2)) << "the alarm in the focused view is not counted";
     EXPECT_TRUE(window->IsActive());
 }
+
+const ScreenReaderStart kScreenReaderStarts[] = {
+    {{"ByTheDesktop"}, "ScreenReaderEnabled"},
+    {{"ByHand"}, "IsEnabled"},
+};
+INSTANTIATE_TEST_SUITE_P(Starts, ScreenReaderNotificationTest, ::testing::ValuesIn(kScreenReaderStarts),
+                         caseName<ScreenReaderStart>);
 
 // A desktop without a notification service: Pelvaro goes on as before, and
 // says once that it shows no notifications.
