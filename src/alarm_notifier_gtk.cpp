@@ -108,6 +108,7 @@ void DesktopNotifications::Link::dropConnection()
     g_signal_handler_disconnect(connection, closedHandler);
     g_object_unref(connection);
     connection = nullptr;
+    markup = false;
 }
 
 void DesktopNotifications::Link::pump()
@@ -120,8 +121,6 @@ void DesktopNotifications::Link::pump()
             connect();
         return;
     }
-    if (failed && Clock::now() - failedAt < kRetryAfter)
-        return;
     if (pending && pending->separate && shownId != 0)
     {
         toClose = shownId;
@@ -209,7 +208,9 @@ void DesktopNotifications::Link::fail()
     closeWhenAnswered = false;
     failed = true;
     failedAt = Clock::now();
-    if (connection && g_dbus_connection_is_closed(connection))
+    // The next try connects anew and asks again what the service offers,
+    // which may be another one by then.
+    if (connection)
         dropConnection();
     events.unavailable();
 }

@@ -10,6 +10,9 @@ names, joined by commas.
     GetCapabilities 0
 Options:
     --no-name            only connect, so that the bus has no such service
+    --never-serve        as a program that the bus started for the service
+                         but which never takes its name: only connect, read
+                         no input, print nothing
     --answer-after S     answer each Notify S seconds after it came
     --never-answer       never answer a Notify
     --markup             offer body-markup
@@ -155,6 +158,9 @@ def main():
     flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
     connection = Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
     connection.connect("closed", lambda *_: loop.quit())
+    if "--never-serve" in options:
+        loop.run()
+        return 0
     watch_input(connection)
     if "--no-name" in options:
         print("ready", flush=True)

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gio/gio.h>
+
 #include <wx/notebook.h>
 #include <wx/tokenzr.h>
 #include <wx/weakref.h>
@@ -125,8 +127,36 @@ class NotificationBus
 {
 public:
     // A bus of its own, beside the one of the process, where the tests'
-    // quiet notification service would take the stand-in's name.
-    bool start() { return startOwnSessionBus(); }
+    // quiet notification service would take the stand-in's name. It starts
+    // the services that files in serviceDirectory() name.
+    bool start()
+    {
+        char made[] = "/tmp/pelvaro-services-XXXXXX";
+        if (!::mkdtemp(made))
+            return false;
+        m_services = made;
+        return startOwnSessionBus(m_services);
+    }
+
+    const std::string& serviceDirectory() const { return m_services; }
+
+    // Has the bus read its service files again, and waits until it has.
+    bool reloadServices()
+    {
+        const char* const address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, nullptr);
+        if (!connection)
+            return false;
+        GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "ReloadConfig", nullptr, nullptr,
+                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (reply)
+            g_variant_unref(reply);
+        g_object_unref(connection);
+        return reply != nullptr;
+    }
 
     // Starts the stand-in with `options` (see notification_service.py).
     bool startService(const std::vector<std::string>& options)
@@ -220,6 +250,7 @@ public:
     std::vector<Call> notifies() { return callsOf("Notify"); }
 
 private:
+    std::string m_services;
     pid_t m_service = -1;
     int m_serviceInput = -1;
     int m_serviceOutput = -1;
@@ -449,12 +480,39 @@ TEST_F(MarkupNotificationTest, TheBodyShowsTheServersTextAsSent)
 struct SlowService : NamedCase
 {
     std::vector<std::string> options;
+    size_t notifiesSeen;  // by the stand-in: the one outstanding, or none where no service starts
+    bool neverStarting = false;
 };
 
 class SlowServiceTest : public NotificationTest, public ::testing::WithParamInterface<SlowService>
 {
 protected:
     std::vector<std::string> serviceOptions() const override { return GetParam().options; }
+
+    void beforeOpening() override
+    {
+        NotificationTest::beforeOpening();
+        if (GetParam().neverStarting)
+        {
+            // The bus starts a program for the service, which never takes
+            // its name: each call waits for the bus's activation time.
+            std::ofstream(serviceFile()) << "[D-BUS Service]\nName=org.freedesktop.Notifications\n"
+                                            "Exec=/usr/bin/python3 " NOTIFICATION_SERVICE_PY " --never-serve\n";
+            ASSERT_TRUE(g_bus.reloadServices());
+        }
+    }
+
+    void TearDown() override
+    {
+        NotificationTest::TearDown();
+        if (GetParam().neverStarting)
+        {
+            std::filesystem::remove(serviceFile());
+            EXPECT_TRUE(g_bus.reloadServices());
+        }
+    }
+
+    std::string serviceFile() const { return g_bus.serviceDirectory() + "/org.freedesktop.Notifications.service"; }
 };
 
 TEST_P(SlowServiceTest, AlarmsAreShownAtOnceAndTheWindowCloses)
@@ -471,7 +529,7 @@ TEST_P(SlowServiceTest, AlarmsAreShownAtOnceAndTheWindowCloses)
             << "alarm " << i << " was not shown within a second";
         runEventsFor(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(g_bus.notifies().size(), 1u) << "at most one call outstanding";
+    EXPECT_EQ(g_bus.notifies().size(), GetParam().notifiesSeen) << "at most one call outstanding";
     EXPECT_TRUE(otherProgram->IsActive());
     // Closing does not wait for the answer either.
     wxWeakRef<wxWindow> alive(window);
@@ -482,8 +540,9 @@ TEST_P(SlowServiceTest, AlarmsAreShownAtOnceAndTheWindowCloses)
 }
 
 const SlowService kSlowServices[] = {
-    {{"AnsweringAfter30s"}, {"--answer-after", "30"}},
-    {{"NeverAnswering"}, {"--never-answer"}},
+    {{"AnsweringAfter30s"}, {"--answer-after", "30"}, 1},
+    {{"NeverAnswering"}, {"--never-answer"}, 1},
+    {{"NeverStarting"}, {"--no-name"}, 0, true},
 };
 INSTANTIATE_TEST_SUITE_P(Services, SlowServiceTest, ::testing::ValuesIn(kSlowServices), caseName<SlowService>);
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace
 {
@@ -58,8 +59,19 @@ const char* const kInterface = R"(
 </node>)";
 }  // namespace
 
-bool startOwnSessionBus()
+bool startOwnSessionBus(const std::string& serviceDirectory)
 {
+    std::string configuration = "--config-file=" NOTIFICATION_BUS_CONF;
+    if (!serviceDirectory.empty())
+    {
+        // The bus's own configuration, with the directory beside it.
+        const std::string file = serviceDirectory + "/bus.conf";
+        std::ofstream(file) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                               "<busconfig><include>" NOTIFICATION_BUS_CONF "</include><servicedir>"
+                            << serviceDirectory << "</servicedir></busconfig>\n";
+        configuration = "--config-file=" + file;
+    }
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         return false;
@@ -68,7 +80,7 @@ bool startOwnSessionBus()
     streams.output = out[1];
     streams.errors = quiet;  // it says that it may not raise its file limit
     const pid_t daemon =
-        startChild({"dbus-daemon", "--config-file=" NOTIFICATION_BUS_CONF, "--nofork", "--print-address=1"}, streams);
+        startChild({"dbus-daemon", configuration, "--nofork", "--print-address=1"}, streams);
     ::close(out[1]);
     ::close(quiet);
     std::string address;
