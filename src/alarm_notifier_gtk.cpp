@@ -53,6 +53,7 @@ struct DesktopNotifications::Link : std::enable_shared_from_this<Link>
     {
         std::weak_ptr<Link> link;
         void (*answered)(Link& link, GVariant* reply);
+        bool mayBeRefused;  // an error answer is no failure of the service
     };
 
     explicit Link(Events e) : events(std::move(e)) {}
@@ -64,7 +65,7 @@ struct DesktopNotifications::Link : std::enable_shared_from_this<Link>
     void send(const AlarmNotice::Notice& notice);
     void close(guint32 id);
     void call(const char* method, GVariant* parameters, const GVariantType* replyType,
-              void (*answered)(Link& link, GVariant* reply));
+              void (*answered)(Link& link, GVariant* reply), bool mayBeRefused = false);
     void connected(GDBusConnection* made);
     void dropConnection();
 
@@ -216,12 +217,12 @@ void DesktopNotifications::Link::fail()
 }
 
 void DesktopNotifications::Link::call(const char* method, GVariant* parameters, const GVariantType* replyType,
-                                      void (*answered)(Link& link, GVariant* reply))
+                                      void (*answered)(Link& link, GVariant* reply), bool mayBeRefused)
 {
     busy = true;
     g_dbus_connection_call(connection, kService, kPath, kInterface, method, parameters, replyType,
                            G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, cancellable, onAnswer,
-                           new Pending{shared_from_this(), answered});
+                           new Pending{shared_from_this(), answered, mayBeRefused});
 }
 
 void DesktopNotifications::Link::onAnswer(GObject* source, GAsyncResult* result, gpointer data)
@@ -229,9 +230,11 @@ void DesktopNotifications::Link::onAnswer(GObject* source, GAsyncResult* result,
     auto* pending = static_cast<Pending*>(data);
     const auto link = pending->link.lock();
     const auto answered = pending->answered;
+    const bool mayBeRefused = pending->mayBeRefused;
     delete pending;
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    const bool refused = error && g_dbus_error_is_remote_error(error);
     if (error)
         g_error_free(error);
     if (!link)
@@ -240,16 +243,19 @@ void DesktopNotifications::Link::onAnswer(GObject* source, GAsyncResult* result,
             g_variant_unref(reply);
         return;
     }
-    if (!reply)
+    if (!reply && !(refused && mayBeRefused))
     {
         link->fail();
         return;
     }
     link->busy = false;
-    link->failed = false;
-    answered(*link, reply);
+    if (reply)
+    {
+        link->failed = false;
+        answered(*link, reply);
+        g_variant_unref(reply);
+    }
     link->notifying = false;
-    g_variant_unref(reply);
     link->pump();
 }
 
@@ -279,7 +285,8 @@ void DesktopNotifications::Link::send(const AlarmNotice::Notice& notice)
 
 void DesktopNotifications::Link::close(guint32 id)
 {
-    call("CloseNotification", g_variant_new("(u)", id), nullptr, [](Link&, GVariant*) {});
+    // A service may refuse to close one that is gone already.
+    call("CloseNotification", g_variant_new("(u)", id), nullptr, [](Link&, GVariant*) {}, true);
 }
 
 void DesktopNotifications::Link::onSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,

@@ -16,6 +16,8 @@ Options:
     --answer-after S     answer each Notify S seconds after it came
     --never-answer       never answer a Notify
     --markup             offer body-markup
+    --refuse-close       answer each CloseNotification with an error, as a
+                         service does for a notification already gone
     --screen-reader      own org.a11y.Bus too, with org.a11y.Status's
                          ScreenReaderEnabled and IsEnabled, at first false
 Commands on its input, one a line, each answered by a line once done:
@@ -108,6 +110,9 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
     elif method == "CloseNotification":
         (closed,) = parameters.unpack()
         record("CloseNotification", closed)
+        if "--refuse-close" in options:
+            invocation.return_dbus_error("org.freedesktop.DBus.Error.InvalidArgs", "no such notification")
+            return
         invocation.return_value(None)
         connection.emit_signal(None, path, interface, "NotificationClosed", GLib.Variant("(uu)", (closed, 3)))
 

@@ -476,6 +476,27 @@ TEST_F(MarkupNotificationTest, TheBodyShowsTheServersTextAsSent)
     EXPECT_EQ(calls[0].summary, "ZVEI");
 }
 
+// A service that refuses to close a notification, as one does for a
+// notification already gone: no failure of the service.
+class RefusedCloseNotificationTest : public NotificationTest
+{
+protected:
+    std::vector<std::string> serviceOptions() const override { return {"--refuse-close"}; }
+};
+
+TEST_F(RefusedCloseNotificationTest, TheNextAlarmIsAnnouncedAllTheSame)
+{
+    activate(otherProgram);
+    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
+    const unsigned shown = waitForNotifies(1)[0].id;
+    activate(window);
+    ASSERT_TRUE(waitForClose(shown));
+    activate(otherProgram);
+    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
+    EXPECT_EQ(waitForNotifies(2).size(), 2u);
+    EXPECT_FALSE(window->m_logText->GetValue().Contains(buildNotificationsUnavailableNote()));
+}
+
 // A service that answers late or never: the window never waits for it.
 struct SlowService : NamedCase
 {
