@@ -57,6 +57,28 @@ private:
     bool m_failure = false;
 };
 
+// When to try the desktop's notification service again after it failed (no
+// service, no bus, no answer): at most once per kRetryAfter, so that a
+// desktop without one costs nothing.
+class NoticeRetry
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::minutes kRetryAfter{1};
+
+    void failed(Clock::time_point now)
+    {
+        m_failed = true;
+        m_failedAt = now;
+    }
+    void succeeded() { m_failed = false; }
+    bool mayTry(Clock::time_point now) const { return !m_failed || now - m_failedAt >= kRetryAfter; }
+
+private:
+    bool m_failed = false;
+    Clock::time_point m_failedAt;
+};
+
 // The line a notification shows for `start`, the start of a block: its first
 // line (for a failure report the first two, joined) as the view shows it,
 // without trailing blanks, cut to kMaxTextLength characters.

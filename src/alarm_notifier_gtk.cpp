@@ -21,9 +21,6 @@ const char* const kInterface = "org.freedesktop.Notifications";
 const char* const kClickAction = "default";
 // How long the service has to answer a call; the window does not wait for it.
 constexpr int kCallTimeoutMs = 25000;
-// After a failure, the next try comes no sooner than this.
-constexpr std::chrono::minutes kRetryAfter{1};
-
 using Clock = std::chrono::steady_clock;
 }  // namespace
 
@@ -41,8 +38,7 @@ struct DesktopNotifications::Link : std::enable_shared_from_this<Link>
     bool busy = false;       // a connect or a call is outstanding
     bool notifying = false;  // the call outstanding is a Notify
     bool markup = false;  // the service reads the body as markup
-    bool failed = false;
-    Clock::time_point failedAt;
+    NoticeRetry retry;
     guint32 shownId = 0;                  // the notification on screen, 0 for none
     guint32 toClose = 0;                  // withdrawn, not yet closed
     bool closeWhenAnswered = false;       // withdrawn while its Notify was outstanding
@@ -118,7 +114,7 @@ void DesktopNotifications::Link::pump()
         return;
     if (!connection)
     {
-        if ((pending || toClose != 0) && (!failed || Clock::now() - failedAt >= kRetryAfter))
+        if ((pending || toClose != 0) && retry.mayTry(Clock::now()))
             connect();
         return;
     }
@@ -207,8 +203,7 @@ void DesktopNotifications::Link::fail()
     busy = false;
     notifying = false;
     closeWhenAnswered = false;
-    failed = true;
-    failedAt = Clock::now();
+    retry.failed(Clock::now());
     // The next try connects anew and asks again what the service offers,
     // which may be another one by then.
     if (connection)
@@ -251,7 +246,7 @@ void DesktopNotifications::Link::onAnswer(GObject* source, GAsyncResult* result,
     link->busy = false;
     if (reply)
     {
-        link->failed = false;
+        link->retry.succeeded();
         answered(*link, reply);
         g_variant_unref(reply);
     }

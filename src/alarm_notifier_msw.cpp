@@ -28,9 +28,6 @@ namespace
 // Asks the thread to look at what waits, and to end.
 constexpr UINT kWorkWaits = WM_APP + 2;
 constexpr UINT kEnd = WM_APP + 3;
-// After a failure, the next try comes no sooner than this.
-constexpr std::chrono::minutes kRetryAfter{1};
-
 using Clock = std::chrono::steady_clock;
 
 struct Balloon
@@ -55,8 +52,7 @@ struct DesktopNotifications::Link : std::enable_shared_from_this<Link>
 
     // The thread's own.
     bool iconAdded = false;
-    bool failed = false;
-    Clock::time_point failedAt;
+    NoticeRetry retry;
 
     Link(wxTopLevelWindow& window, Events e) : events(std::move(e)), owner(window) {}
     ~Link()
@@ -180,7 +176,7 @@ void DesktopNotifications::Link::doWork()
         withdrawBalloon();
     if (!balloon)
         return;
-    if (failed && Clock::now() - failedAt < kRetryAfter)
+    if (!retry.mayTry(Clock::now()))
         return;
     if (!iconAdded && !addIcon())
     {
@@ -221,7 +217,7 @@ void DesktopNotifications::Link::showBalloon(const Balloon& balloon)
         fail();
         return;
     }
-    failed = false;
+    retry.succeeded();
 }
 
 void DesktopNotifications::Link::withdrawBalloon()
@@ -243,8 +239,7 @@ void DesktopNotifications::Link::removeIcon()
 
 void DesktopNotifications::Link::fail()
 {
-    failed = true;
-    failedAt = Clock::now();
+    retry.failed(Clock::now());
     backToGui([](Link& gui) { gui.events.unavailable(); });
 }
 

@@ -178,6 +178,20 @@ const BodyCase kBodyCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Blocks, NoticeBodyTest, ::testing::ValuesIn(kBodyCases), caseName<BodyCase>);
 
+TEST(NoticeRetry, AFailedServiceIsTriedAgainOnlyAMinuteLater)
+{
+    NoticeRetry retry;
+    const Clock::time_point start = Clock::now();
+    EXPECT_TRUE(retry.mayTry(start)) << "nothing failed yet";
+    retry.failed(start);
+    EXPECT_FALSE(retry.mayTry(start + 59s));
+    EXPECT_TRUE(retry.mayTry(start + 60s));
+    retry.failed(start + 60s);
+    EXPECT_FALSE(retry.mayTry(start + 61s)) << "a failed try waits a minute again";
+    retry.succeeded();
+    EXPECT_TRUE(retry.mayTry(start + 61s));
+}
+
 TEST(NoticeMarkup, EscapesWhatAServiceWouldTakeForMarkup)
 {
     EXPECT_EQ(escapeMarkup("<b>Brand</b> & \"Rauch\" 'x' &amp;"),
