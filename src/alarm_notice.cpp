@@ -4,9 +4,13 @@
 
 namespace
 {
-// What is kept of a block: enough for its notice line, whatever the view
-// makes of it (a CR becomes a line end, a NUL one visible sign).
+// What is kept of a block's start and of its words: enough for a notice
+// line, whatever the view makes of it (a CR becomes a line end, a NUL one
+// visible sign).
 constexpr size_t kKeptStart = 2 * AlarmNotice::kMaxTextLength + 8;
+
+const wxString kWordsStart = "\nText: '";
+const wxString kBlockEnd = "'\n\n";
 
 size_t linesOfNotice(bool failure)
 {
@@ -25,11 +29,23 @@ wxString startOf(const wxString& text, size_t lines, size_t limit)
     }
     return text.Left(end);
 }
-}  // namespace
 
-wxString buildNoticeLine(const wxString& start, bool failure)
+// At most `limit` characters of the words of `block`.
+wxString wordsOf(const wxString& block, size_t limit)
 {
-    wxString line = startOf(makeDisplayable(start), linesOfNotice(failure), wxString::npos);
+    const size_t found = block.find(kWordsStart);
+    if (found == wxString::npos)
+        return wxString();
+    const size_t begin = found + kWordsStart.length();
+    const size_t end = block.EndsWith(kBlockEnd) ? block.length() - kBlockEnd.length() : block.length();
+    return begin < end ? block.Mid(begin, std::min(end - begin, limit)) : wxString();
+}
+
+// `text` on one line as the view shows it, without trailing blanks, cut to
+// what a notification shows.
+wxString oneShownLine(const wxString& text)
+{
+    wxString line = makeDisplayable(text);
     line.Replace("\n", " ");
     line.Trim(true);
     if (line.length() > AlarmNotice::kMaxTextLength)
@@ -39,6 +55,42 @@ wxString buildNoticeLine(const wxString& start, bool failure)
         line += wxString::FromUTF8("\xE2\x80\xA6");
     }
     return line;
+}
+}  // namespace
+
+wxString buildNoticeLine(const wxString& start, bool failure)
+{
+    return oneShownLine(startOf(start, linesOfNotice(failure), wxString::npos));
+}
+
+wxString wordsOfBlock(const wxString& block)
+{
+    return wordsOf(block, wxString::npos);
+}
+
+wxString buildNoticeBody(const wxString& words, const wxString& start, bool failure)
+{
+    const wxString shownWords = oneShownLine(words);
+    const wxString line = buildNoticeLine(start, failure);
+    return shownWords.empty() ? line : shownWords + "\n" + line;
+}
+
+wxString escapeMarkup(const wxString& text)
+{
+    wxString escaped;
+    escaped.reserve(text.length());
+    for (const wxUniChar c : text)
+    {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
 }
 
 void AlarmNotice::noteShown(int page, const char* pageName, const wxString& block, bool seen, bool failure)
@@ -51,15 +103,19 @@ void AlarmNotice::noteShown(int page, const char* pageName, const wxString& bloc
     m_pageName = pageName;
     m_failure = failure;
     m_start = startOf(block, linesOfNotice(failure), kKeptStart);
+    m_words = failure ? wxString() : wordsOf(block, kKeptStart);
 }
 
-void AlarmNotice::operatorLooked()
+bool AlarmNotice::operatorLooked()
 {
+    const bool stale = m_onScreen;
     m_unseen = 0;
     m_waiting = false;
+    m_onScreen = false;
+    return stale;
 }
 
-bool AlarmNotice::takeDue(Clock::time_point now, Notice& notice, Clock::duration& wait)
+bool AlarmNotice::takeDue(Clock::time_point now, bool screenReaderRunning, Notice& notice, Clock::duration& wait)
 {
     wait = Clock::duration::zero();
     if (!m_waiting)
@@ -70,11 +126,13 @@ bool AlarmNotice::takeDue(Clock::time_point now, Notice& notice, Clock::duration
         return false;
     }
     notice.title = m_pageName;
-    notice.text = buildNoticeLine(m_start, m_failure);
+    notice.text = buildNoticeBody(m_words, m_start, m_failure);
     if (m_unseen > 1)
         notice.text << "\n" << wxString::Format("%zu neue Meldungen seit dem letzten Blick", m_unseen);
     notice.page = m_page;
+    notice.separate = screenReaderRunning && m_onScreen;
     m_waiting = false;
+    m_onScreen = true;
     m_everShown = true;
     m_lastShown = now;
     return true;

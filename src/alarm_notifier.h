@@ -1,61 +1,74 @@
 #pragma once
 
 #include "alarm_notice.h"
+#include "screen_reader_state.h"
 
 #include <wx/event.h>
-#include <wx/notifmsg.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include <functional>
 #include <memory>
 
-#ifdef __WXMSW__
-#include <wx/taskbar.h>
-#endif
+// The desktop's notifications, each system's own: on Linux the freedesktop
+// notification service over the session bus (alarm_notifier_gtk.cpp),
+// on Windows balloons from a notification-area icon (alarm_notifier_msw.cpp).
+// Nothing here waits for the service: the window goes on whatever it does.
+class DesktopNotifications
+{
+public:
+    struct Events
+    {
+        std::function<void()> clicked;      // the operator clicked the notification shown
+        std::function<void()> unavailable;  // no notification could be shown: no service, or it failed
+    };
 
-// Shows AlarmNotice's notifications through the toolkit: on Linux through
-// the desktop's notification service, on Windows as a balloon from a
-// notification-area icon, which stays from the first balloon until this
-// object goes: a click on it brings the window forward as one on the balloon
-// does. One notification object serves them all, so that each replaces the
-// one before. Without a notification service nothing shows, and nothing else
-// changes.
+    DesktopNotifications(wxTopLevelWindow& window, Events events);
+    ~DesktopNotifications();
+    DesktopNotifications(const DesktopNotifications&) = delete;
+    DesktopNotifications& operator=(const DesktopNotifications&) = delete;
+
+    // Shows `notice`; the newest replaces one not yet sent.
+    void show(const AlarmNotice::Notice& notice);
+    // Takes the notification shown off the screen.
+    void withdraw();
+
+private:
+    struct Link;
+    std::shared_ptr<Link> m_link;
+};
+
+// Shows AlarmNotice's notifications on the desktop, and withdraws them when
+// the operator looks. A click on one brings the window forward on the
+// alarm's page. Without a notification service nothing shows, the Log view
+// says so once, and nothing else changes.
 class AlarmNotifier : public wxEvtHandler
 {
 public:
     // `onClick` runs with the notebook page of the notification that the
-    // operator clicked, where the toolkit passes the click on.
-    AlarmNotifier(wxTopLevelWindow& window, std::function<void(int page)> onClick);
+    // operator clicked, `onUnavailable` once when none can be shown.
+    AlarmNotifier(wxTopLevelWindow& window, std::function<void(int page)> onClick,
+                  std::function<void()> onUnavailable);
     ~AlarmNotifier() override;
 
-    AlarmNotice& notice() { return m_notice; }
-    wxNotificationMessage& message() { return m_message; }
+    // A block was shown; see AlarmNotice::noteShown.
+    void noteShown(int page, const char* pageName, const wxString& block, bool seen, bool failure);
     // Shows what is due, or sets the timer for it.
     void update();
-#ifdef __WXMSW__
-    wxTaskBarIcon* icon() { return m_icon.get(); }
-#endif
+    // The operator looked: what was shown is withdrawn, the count starts again.
+    void operatorLooked();
+    // While a screen reader runs, the operator may not see what the window shows.
+    bool screenReaderRunning() const { return m_screenReader.running(); }
 
 private:
     void OnTimer(wxTimerEvent& event);
-    void OnClick(wxCommandEvent& event);
-#ifdef __WXMSW__
-    void OnIconClick(wxTaskBarIconEvent& event);
-#endif
 
-    wxTopLevelWindow& m_window;
     AlarmNotice m_notice;
-#ifdef __WXMSW__
-    // One icon for every balloon, kept while the program runs: the toolkit's
-    // own would be removed and added anew for each, Wine's notification area
-    // stopped answering after a few of those, and under Wine each removal
-    // held the event loop for two seconds.
-    std::unique_ptr<wxTaskBarIcon> m_icon;
-#endif
-    wxNotificationMessage m_message;
+    ScreenReaderState m_screenReader;
     wxTimer m_timer;
     std::function<void(int page)> m_onClick;
+    std::function<void()> m_onUnavailable;
     int m_shownPage = 0;
-    bool m_shown = false;  // a notification went out and may still be on screen
+    bool m_unavailableSaid = false;
+    DesktopNotifications m_desktop;
 };

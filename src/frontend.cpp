@@ -336,8 +336,17 @@ void frontend::drawAttentionToAlarms()
 void frontend::noteShown(Page page, const wxString& block)
 {
     const int notebookPage = notebookPageOf(page);
-    const bool seen = IsActive() && m_notebook->GetSelection() == notebookPage;
-    m_notifier.notice().noteShown(notebookPage, nameOf(page), block, seen, page == Page::Log);
+    m_notifier.noteShown(notebookPage, nameOf(page), block, operatorSees(page, notebookPage), page == Page::Log);
+}
+
+bool frontend::operatorSees(Page page, int notebookPage)
+{
+    if (!IsActive() || m_notebook->GetSelection() != notebookPage)
+        return false;
+    if (!m_notifier.screenReaderRunning())
+        return true;
+    const wxTextCtrl* const views[] = {m_zveiText, m_fmsText, m_pocsagText, m_logText};
+    return FindFocus() == views[static_cast<size_t>(page)];
 }
 
 void frontend::showPageAsked(int page)
@@ -346,7 +355,7 @@ void frontend::showPageAsked(int page)
         Iconize(false);
     m_notebook->SetSelection(page);
     Raise();
-    m_notifier.notice().operatorLooked();
+    m_notifier.operatorLooked();
 }
 
 void frontend::OnActivate(wxActivateEvent& event)
@@ -354,14 +363,14 @@ void frontend::OnActivate(wxActivateEvent& event)
     if (event.GetActive())
     {
         m_attention.windowActivated();
-        m_notifier.notice().operatorLooked();
+        m_notifier.operatorLooked();
     }
     event.Skip();
 }
 
 void frontend::OnPageChanged(wxBookCtrlEvent& event)
 {
-    m_notifier.notice().operatorLooked();
+    m_notifier.operatorLooked();
     event.Skip();
 }
 

@@ -6,6 +6,7 @@
 #include "connection_life.h"
 #include "input_pacing.h"
 #include "line_framer.h"
+#include "operator_notes.h"
 #include "pelvaro_base.h"
 #include "server_lines.h"
 #include "socket_command_link.h"
@@ -76,6 +77,9 @@ private:
     void drawAttentionToAlarms();
     // Notes for the notification a block shown on `page`.
     void noteShown(Page page, const wxString& block);
+    // Whether the operator sees what `page` shows: the window active, the
+    // page shown and, for one who listens, the focus in its view.
+    bool operatorSees(Page page, int notebookPage);
     // Brings the window forward on the notebook page `page`, as the operator
     // asked by clicking a notification.
     void showPageAsked(int page);
@@ -96,5 +100,6 @@ protected:
     ViewTable m_views{*this, *m_zveiText, *m_fmsText, *m_pocsagText, *m_logText};
     wxTimer m_connectTimeout;
     AlarmAttention m_attention;
-    AlarmNotifier m_notifier{*this, [this](int page) { showPageAsked(page); }};
+    AlarmNotifier m_notifier{*this, [this](int page) { showPageAsked(page); },
+                             [this] { m_views.append(Page::Log, buildNotificationsUnavailableNote()); }};
 };

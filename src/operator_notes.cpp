@@ -70,3 +70,8 @@ wxString buildTrimmedNote(const wxString& page, size_t lines)
            wxString::FromUTF8(" ältere Zeilen der Seite ") + page +
            wxString::FromUTF8(" entfernt, damit der Speicher reicht.\n");
 }
+
+wxString buildNotificationsUnavailableNote()
+{
+    return wxString::FromUTF8("Pelvaro: Desktop-Benachrichtigungen nicht verfügbar, Alarme zeigt nur dieses Fenster.\n");
+}

@@ -49,3 +49,7 @@ wxString buildTrimmedNote(const wxString& page, size_t lines);
 
 // The connection failed or ended.
 extern const char* const kConnectionLostNote;
+
+// No desktop notification can be shown: there is no notification service,
+// or it failed to answer.
+wxString buildNotificationsUnavailableNote();

@@ -1,5 +1,7 @@
 #include "alarm_notice.h"
 
+#include "named_cases.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,12 +21,13 @@ class AlarmNoticeTest : public ::testing::Test
 protected:
     bool take(Clock::time_point at)
     {
-        return notice.takeDue(at, shown, wait);
+        return notice.takeDue(at, screenReader, shown, wait);
     }
 
     AlarmNotice notice;
     AlarmNotice::Notice shown;
     Clock::duration wait{};
+    bool screenReader = false;
     const Clock::time_point start = Clock::now();
 };
 
@@ -34,12 +37,12 @@ TEST_F(AlarmNoticeTest, NothingIsDueWithoutAnAlarm)
     EXPECT_EQ(wait, Clock::duration::zero());
 }
 
-TEST_F(AlarmNoticeTest, AnUnseenAlarmIsDueAtOnceWithItsPageAndFirstLine)
+TEST_F(AlarmNoticeTest, AnUnseenAlarmIsDueAtOnceWithItsPageWordsAndFirstLine)
 {
     notice.noteShown(1, "ZVEI", kZveiBlock, false);
     ASSERT_TRUE(take(start));
     EXPECT_EQ(shown.title, "ZVEI");
-    EXPECT_EQ(shown.text, "Zeit: 1200, Kanal: 01, Schleife: 23456, Typ: ZVEI");
+    EXPECT_EQ(shown.text, "ALARM\nZeit: 1200, Kanal: 01, Schleife: 23456, Typ: ZVEI");
     EXPECT_EQ(shown.page, 1);
     EXPECT_FALSE(take(start)) << "shown once";
 }
@@ -61,7 +64,8 @@ TEST_F(AlarmNoticeTest, WithinASecondTheNewestWaitsAndThenCountsAll)
     EXPECT_EQ(wait, Clock::duration(700ms));
     ASSERT_TRUE(take(start + 1000ms));
     EXPECT_EQ(shown.title, "ZVEI");
-    EXPECT_EQ(shown.text, "Zeit: 1200, Kanal: 01, Schleife: 23456, Typ: ZVEI\n3 neue Meldungen seit dem letzten Blick");
+    EXPECT_EQ(shown.text,
+              "ALARM\nZeit: 1200, Kanal: 01, Schleife: 23456, Typ: ZVEI\n3 neue Meldungen seit dem letzten Blick");
 }
 
 TEST_F(AlarmNoticeTest, LookingStartsTheCountAgainAndDropsWhatWaits)
@@ -69,12 +73,130 @@ TEST_F(AlarmNoticeTest, LookingStartsTheCountAgainAndDropsWhatWaits)
     notice.noteShown(2, "FMS", kFmsBlock, false);
     ASSERT_TRUE(take(start));
     notice.noteShown(2, "FMS", kFmsBlock, false);
-    notice.operatorLooked();
+    EXPECT_TRUE(notice.operatorLooked()) << "the one shown is stale";
     EXPECT_FALSE(take(start + 2s));
     EXPECT_EQ(notice.unseen(), 0u);
     notice.noteShown(2, "FMS", kFmsBlock, false);
     ASSERT_TRUE(take(start + 2s));
     EXPECT_FALSE(shown.text.Contains("Meldungen"));
+}
+
+TEST_F(AlarmNoticeTest, OnlyANotificationShownSinceTheLastLookIsToBeWithdrawn)
+{
+    EXPECT_FALSE(notice.operatorLooked()) << "nothing was shown";
+    notice.noteShown(1, "ZVEI", kZveiBlock, false);
+    EXPECT_FALSE(notice.operatorLooked()) << "the alarm was not yet shown";
+    notice.noteShown(1, "ZVEI", kZveiBlock, false);
+    ASSERT_TRUE(take(start));
+    EXPECT_TRUE(notice.operatorLooked());
+    EXPECT_FALSE(notice.operatorLooked()) << "withdrawn once";
+}
+
+// Without a screen reader each notification replaces the one before; with
+// one, each after the first since the last look is a new one, for the
+// screen reader speaks only a new one. The first after a look is new anyway,
+// the one before being withdrawn.
+struct SeparateCase : NamedCase
+{
+    bool screenReader;
+    bool secondSeparate;
+};
+
+class SeparateNoticeTest : public AlarmNoticeTest, public ::testing::WithParamInterface<SeparateCase>
+{
+};
+
+TEST_P(SeparateNoticeTest, TheSecondSinceTheLastLookIsNewOnlyWithAScreenReader)
+{
+    screenReader = GetParam().screenReader;
+    notice.noteShown(1, "ZVEI", kZveiBlock, false);
+    ASSERT_TRUE(take(start));
+    EXPECT_FALSE(shown.separate) << "the first since the last look";
+    notice.noteShown(2, "FMS", kFmsBlock, false);
+    notice.noteShown(1, "ZVEI", kZveiBlock, false);
+    EXPECT_FALSE(take(start + 500ms)) << "still at most one a second";
+    ASSERT_TRUE(take(start + 1s));
+    EXPECT_EQ(shown.separate, GetParam().secondSeparate);
+    EXPECT_TRUE(shown.text.EndsWith("\n3 neue Meldungen seit dem letzten Blick")) << "the later ones gathered";
+    notice.operatorLooked();
+    notice.noteShown(1, "ZVEI", kZveiBlock, false);
+    ASSERT_TRUE(take(start + 3s));
+    EXPECT_FALSE(shown.separate) << "the first after a look";
+}
+
+const SeparateCase kSeparateCases[] = {
+    {{"WithoutScreenReader"}, false, false},
+    {{"WithScreenReader"}, true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Readers, SeparateNoticeTest, ::testing::ValuesIn(kSeparateCases), caseName<SeparateCase>);
+
+// What a notification's body says for a block: the alarm's words on the
+// first line, then the block's first line as the view shows it.
+struct BodyCase : NamedCase
+{
+    wxString block;
+    bool failure;
+    wxString body;
+};
+
+class NoticeBodyTest : public ::testing::TestWithParam<BodyCase>
+{
+};
+
+TEST_P(NoticeBodyTest, SaysTheWordsThenTheFirstLine)
+{
+    const BodyCase& row = GetParam();
+    AlarmNotice notice;
+    notice.noteShown(1, "ZVEI", row.block, false, row.failure);
+    AlarmNotice::Notice shown;
+    Clock::duration wait{};
+    ASSERT_TRUE(notice.takeDue(Clock::now(), false, shown, wait));
+    EXPECT_EQ(shown.text, row.body);
+}
+
+const BodyCase kBodyCases[] = {
+    {{"Words"},
+     "Zeit: 1, Kanal: 2, Schleife: 3, Typ: 4\nText: 'Brand Lagerhalle Nord'\n\n",
+     false,
+     "Brand Lagerhalle Nord\nZeit: 1, Kanal: 2, Schleife: 3, Typ: 4"},
+    {{"QuotesAndLineEndsInTheWords"},
+     "Zeit: 1, Kanal: 2\nText: 'it's\nhere'\n\n",
+     false,
+     "it's here\nZeit: 1, Kanal: 2"},
+    {{"NoWords"}, "Zeit: 1, Kanal: 2\nText: ''\n\n", false, "Zeit: 1, Kanal: 2"},
+    {{"KeinText"}, "Zeit: 1, Kanal: 2\nText: 'Kein Text'\n\n", false, "Kein Text\nZeit: 1, Kanal: 2"},
+    {{"AFailureReportsTwoLines"}, "FAIL:\n101, Text: 'x', \n\n", true, "FAIL: 101, Text: 'x',"},
+    {{"LongWordsCut"},
+     "Zeit: 1\nText: '" + wxString(400, 'w') + "'\n\n",
+     false,
+     wxString(AlarmNotice::kMaxTextLength - 1, 'w') + wxString::FromUTF8("\xE2\x80\xA6") + "\nZeit: 1"},
+    {{"LongLineAndWordsBothCut"},
+     "Zeit: " + wxString(400, 'z') + "\nText: '" + wxString(400, 'w') + "'\n\n",
+     false,
+     wxString(AlarmNotice::kMaxTextLength - 1, 'w') + wxString::FromUTF8("\xE2\x80\xA6") + "\nZeit: " +
+         wxString(AlarmNotice::kMaxTextLength - 7, 'z') + wxString::FromUTF8("\xE2\x80\xA6")},
+};
+INSTANTIATE_TEST_SUITE_P(Blocks, NoticeBodyTest, ::testing::ValuesIn(kBodyCases), caseName<BodyCase>);
+
+TEST(NoticeRetry, AFailedServiceIsTriedAgainOnlyAMinuteLater)
+{
+    NoticeRetry retry;
+    const Clock::time_point start = Clock::now();
+    EXPECT_TRUE(retry.mayTry(start)) << "nothing failed yet";
+    retry.failed(start);
+    EXPECT_FALSE(retry.mayTry(start + 59s));
+    EXPECT_TRUE(retry.mayTry(start + 60s));
+    retry.failed(start + 60s);
+    EXPECT_FALSE(retry.mayTry(start + 61s)) << "a failed try waits a minute again";
+    retry.succeeded();
+    EXPECT_TRUE(retry.mayTry(start + 61s));
+}
+
+TEST(NoticeMarkup, EscapesWhatAServiceWouldTakeForMarkup)
+{
+    EXPECT_EQ(escapeMarkup("<b>Brand</b> & \"Rauch\" 'x' &amp;"),
+              "&lt;b&gt;Brand&lt;/b&gt; &amp; \"Rauch\" 'x' &amp;amp;");
+    EXPECT_EQ(escapeMarkup(wxString::FromUTF8("Grundschule S\xC3\xBC" "d")), wxString::FromUTF8("Grundschule S\xC3\xBC" "d"));
 }
 
 TEST(NoticeLine, AFailureReportShowsItsFieldsBesideFail)

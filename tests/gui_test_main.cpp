@@ -13,6 +13,7 @@
 #ifndef _WIN32
 #include "gtk_complaints.h"
 #include "private_display.h"
+#include "session_bus.h"
 #endif
 
 namespace
@@ -83,9 +84,14 @@ int main(int argc, char** argv)
     watchGtkComplaints([](const std::string& complaint) { ADD_FAILURE() << complaint; });
     const char* const displayName = display->name().c_str();
     // Nor does a test reach the desktop's session bus: an alarm shown in the
-    // background would notify the desktop of whoever runs the tests. The
-    // notification tests bring a bus of their own.
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelvaro-tests-have-no-session-bus", 1);
+    // background would notify the desktop of whoever runs the tests. Each
+    // process has a bus of its own, with a notification service that shows
+    // nothing; the notification tests bring their own stand-in.
+    if (!startOwnSessionBus() || !serveQuietNotifications())
+    {
+        std::fprintf(stderr, "cannot start a session bus with a notification service of the tests' own\n");
+        return 1;
+    }
 #endif
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv))

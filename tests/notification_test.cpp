@@ -2,26 +2,38 @@
 
 #include "alarm_notice.h"
 #include "child_process.h"
+#include "session_bus.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gio/gio.h>
+
 #include <wx/notebook.h>
 #include <wx/tokenzr.h>
+#include <wx/weakref.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <vector>
 
 namespace
 {
 const std::string kZveiAlarm = "300:1200:01:23456:ZVEI:414c41524d\n";
 const wxString kZveiLine = "Zeit: 1200, Kanal: 01, Schleife: 23456, Typ: ZVEI";
+// What a notification says of it: the alarm's words, then its first line.
+const wxString kZveiBody = "ALARM\n" + kZveiLine;
 const std::string kFmsAlarm = "310:1201:02:6789:3:1:0:4:\n";
 const wxString kFmsLine = "Zeit: 1201, Kanal: 02, Kennung: 6789, Status: 3, Baustufe: 1, Richtung: 0, TKI: 4";
+// Its field list is short of the text: "Kein Text".
+const wxString kFmsBody = "Kein Text\n" + kFmsLine;
 const std::string kPocsagAlarm = "320:1202:03:1234567:a:54455854\n";
 const std::string kFailure = "101:kaputt\n";
 
@@ -45,6 +57,7 @@ struct Call
     wxString body;
     wxString urgency;
     double seconds = 0;        // when it came, on the system's monotonic clock
+    wxString actions;          // keys and names, joined by commas
 };
 
 // Now on the clock that the service stamps its calls with.
@@ -109,38 +122,44 @@ bool readLineWithin(int fd, std::string& line, std::chrono::milliseconds timeout
 
 // A session bus of the test's own, without services of its own, and on it, if
 // asked for, the stand-in for the desktop's notification service, which
-// records every call. The bus serves the whole process and ends with it: the
-// toolkit's notification library keeps its connection for the life of the
-// process, and the toolkit's D-Bus library ends a process whose session bus
-// goes away.
+// records every call. The bus serves the whole process and ends with it.
 class NotificationBus
 {
 public:
+    // A bus of its own, beside the one of the process, where the tests'
+    // quiet notification service would take the stand-in's name. It starts
+    // the services that files in serviceDirectory() name.
     bool start()
     {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
+        char made[] = "/tmp/pelvaro-services-XXXXXX";
+        if (!::mkdtemp(made))
             return false;
-        const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        ChildStreams streams;
-        streams.output = out[1];
-        streams.errors = quiet;  // it says that it may not raise its file limit
-        m_daemon = startChild({"dbus-daemon", "--config-file=" NOTIFICATION_BUS_CONF, "--nofork", "--print-address=1"},
-                              streams);
-        ::close(out[1]);
-        ::close(quiet);
-        std::string address;
-        const bool started = m_daemon > 0 && readLineWithin(out[0], address, std::chrono::seconds(20));
-        ::close(out[0]);
-        if (!started || address.empty())
-            return false;
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-        return true;
+        m_services = made;
+        return startOwnSessionBus(m_services);
     }
 
-    // Starts the stand-in; with `ownName` false it only connects, so that the
-    // bus has no notification service.
-    bool startService(bool ownName)
+    const std::string& serviceDirectory() const { return m_services; }
+
+    // Has the bus read its service files again, and waits until it has.
+    bool reloadServices()
+    {
+        const char* const address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, nullptr);
+        if (!connection)
+            return false;
+        GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "ReloadConfig", nullptr, nullptr,
+                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (reply)
+            g_variant_unref(reply);
+        g_object_unref(connection);
+        return reply != nullptr;
+    }
+
+    // Starts the stand-in with `options` (see notification_service.py).
+    bool startService(const std::vector<std::string>& options)
     {
         int in[2];
         int out[2];
@@ -150,8 +169,7 @@ public:
         streams.input = in[0];
         streams.output = out[1];
         std::vector<std::string> argv{"/usr/bin/python3", NOTIFICATION_SERVICE_PY};
-        if (!ownName)
-            argv.push_back("--no-name");
+        argv.insert(argv.end(), options.begin(), options.end());
         m_service = startChild(argv, streams);
         ::close(in[0]);
         ::close(out[1]);
@@ -177,6 +195,20 @@ public:
         m_calls.clear();
     }
 
+    // Gives the stand-in `command` and waits until it has done it.
+    bool command(const std::string& command, const wxString& done)
+    {
+        const std::string line = command + "\n";
+        if (::write(m_serviceInput, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            return false;
+        return waitUntil([&] {
+            for (const Call& call : calls())
+                if (call.method == done)
+                    return true;
+            return false;
+        });
+    }
+
     // Every call so far.
     const std::vector<Call>& calls()
     {
@@ -199,23 +231,26 @@ public:
                 call.body = unescaped(fields[5]);
                 call.urgency = fields[6];
                 call.seconds = std::stod(fields[7].ToStdString());
+                call.actions = fields.size() > 8 ? fields[8] : wxString();
             }
             m_calls.push_back(call);
         }
         return m_calls;
     }
 
-    std::vector<Call> notifies()
+    std::vector<Call> callsOf(const wxString& method)
     {
         std::vector<Call> result;
         for (const Call& call : calls())
-            if (call.method == "Notify")
+            if (call.method == method)
                 result.push_back(call);
         return result;
     }
 
+    std::vector<Call> notifies() { return callsOf("Notify"); }
+
 private:
-    pid_t m_daemon = -1;
+    std::string m_services;
     pid_t m_service = -1;
     int m_serviceInput = -1;
     int m_serviceOutput = -1;
@@ -237,7 +272,7 @@ protected:
 
     void beforeOpening() override
     {
-        ASSERT_TRUE(g_bus.startService(withService())) << "the stand-in notification service did not start";
+        ASSERT_TRUE(g_bus.startService(serviceOptions())) << "the stand-in notification service did not start";
     }
 
     void TearDown() override
@@ -246,7 +281,7 @@ protected:
         g_bus.stopService();
     }
 
-    virtual bool withService() const { return true; }
+    virtual std::vector<std::string> serviceOptions() const { return {}; }
 
     // Waits until the service has had `count` notifications, and returns them.
     std::vector<Call> waitForNotifies(size_t count)
@@ -256,28 +291,29 @@ protected:
         return g_bus.notifies();
     }
 
-    // Sends a ZVEI alarm once a first one was announced, and expects the
-    // second notification to count it alone: `why` the count started again.
-    // Both notifications go to `calls`.
-    void expectTheNextAlarmCountedAlone(const char* why, std::vector<Call>& calls)
+    // Waits until the service has been asked to close the notification `id`.
+    bool waitForClose(unsigned id)
     {
-        sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
-        calls = waitForNotifies(2);
-        ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[1].body, kZveiLine) << why;
+        return waitUntil([&] {
+            for (const Call& call : g_bus.callsOf("CloseNotification"))
+                if (call.id == id)
+                    return true;
+            return false;
+        });
     }
 };
 
-TEST_F(NotificationTest, AnAlarmInTheBackgroundIsAnnouncedByItsPageAndFirstLine)
+TEST_F(NotificationTest, AnAlarmInTheBackgroundIsAnnouncedByItsPageWordsAndFirstLine)
 {
     activate(otherProgram);
     sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
     const std::vector<Call> calls = waitForNotifies(1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].summary, "ZVEI");
-    EXPECT_EQ(calls[0].body, kZveiLine);
+    EXPECT_EQ(calls[0].body, kZveiBody);
     EXPECT_EQ(calls[0].replacesId, 0u);
     EXPECT_EQ(calls[0].urgency, "1") << "the ordinary urgency, neither low nor critical";
+    EXPECT_TRUE(calls[0].actions.StartsWith("default,")) << "what a click on it invokes: " << calls[0].actions;
     EXPECT_TRUE(otherProgram->IsActive()) << "the window is never pushed in front";
 }
 
@@ -292,8 +328,9 @@ TEST_F(NotificationTest, TheNextReplacesItAndCountsWhatCameSinceTheOperatorLooke
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].replacesId, calls[0].id);
     EXPECT_EQ(calls[1].summary, "FMS");
-    EXPECT_EQ(calls[1].body, kFmsLine + countLine(2));
+    EXPECT_EQ(calls[1].body, kFmsBody + countLine(2));
     expectAtMostOneUpdateASecond(calls, began);
+    EXPECT_TRUE(g_bus.callsOf("CloseNotification").empty());
 }
 
 TEST_F(NotificationTest, ABurstUpdatesItAtMostOnceASecond)
@@ -314,7 +351,7 @@ TEST_F(NotificationTest, ABurstUpdatesItAtMostOnceASecond)
         EXPECT_EQ(calls[i].replacesId, calls[0].id) << "notification " << i;
     expectAtMostOneUpdateASecond(calls, began);
     EXPECT_EQ(calls.back().summary, "POCSAG");
-    EXPECT_TRUE(calls.back().body.StartsWith("Zeit: 1202, Kanal: 03, RIC: 1234567, Subadresse: a\n"));
+    EXPECT_TRUE(calls.back().body.StartsWith("TEXT\nZeit: 1202, Kanal: 03, RIC: 1234567, Subadresse: a\n"));
 }
 
 TEST_F(NotificationTest, AnAlarmOnTheShownPageOfTheActiveWindowSendsNothing)
@@ -327,32 +364,65 @@ TEST_F(NotificationTest, AnAlarmOnTheShownPageOfTheActiveWindowSendsNothing)
     const std::vector<Call> calls = waitForNotifies(1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].summary, "FMS");
-    EXPECT_EQ(calls[0].body, kFmsLine);
+    EXPECT_EQ(calls[0].body, kFmsBody);
     EXPECT_TRUE(window->IsActive());
 }
 
-TEST_F(NotificationTest, ActivatingTheWindowStartsTheCountAgain)
+// The ways the operator looks. Each withdraws the notification, and the
+// count starts again with the next alarm, in a new notification.
+struct Look : NamedCase
 {
-    activate(otherProgram);
-    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
-    waitForNotifies(1);
-    activate(window);
-    activate(otherProgram);
-    std::vector<Call> calls;
-    ASSERT_NO_FATAL_FAILURE(expectTheNextAlarmCountedAlone("one alarm since the operator looked", calls));
-    EXPECT_EQ(calls[1].replacesId, calls[0].id);
-}
+    std::function<void(NotificationTest& test, FrontendProbe& window, wxFrame& otherProgram, unsigned shown)> look;
+    int pageAfter;  // the notebook page shown after the look
+};
 
-TEST_F(NotificationTest, ShowingAPageStartsTheCountAgain)
+class LookTest : public NotificationTest, public ::testing::WithParamInterface<Look>
+{
+public:
+    using NotificationTest::activate;
+};
+
+TEST_P(LookTest, WithdrawsTheNotificationAndStartsTheCountAgain)
 {
     activate(window);
     window->m_notebook->SetSelection(kCommunicatePage);
+    activate(otherProgram);
+    sendAndWaitUntilShown(kFmsAlarm, window->m_fmsText);
     sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
-    waitForNotifies(1);
-    window->m_notebook->SetSelection(kFmsPage);
-    std::vector<Call> calls;
-    expectTheNextAlarmCountedAlone("one alarm since the operator looked", calls);
+    const unsigned shown = waitForNotifies(1)[0].id;
+    ASSERT_TRUE(waitUntil([] { return g_bus.notifies().back().body.EndsWith(countLine(2)); }));
+    GetParam().look(*this, *window, *otherProgram, shown);
+    EXPECT_TRUE(waitForClose(shown)) << "the stale notification stayed";
+    EXPECT_EQ(window->m_notebook->GetSelection(), GetParam().pageAfter);
+    const size_t before = g_bus.notifies().size();
+    activate(otherProgram);
+    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
+    const std::vector<Call> calls = waitForNotifies(before + 1);
+    ASSERT_EQ(calls.size(), before + 1);
+    EXPECT_EQ(calls.back().body, kZveiBody) << "one alarm since the operator looked";
+    EXPECT_EQ(calls.back().replacesId, 0u) << "a new notification";
 }
+
+const Look kLooks[] = {
+    {{"ActivatingTheWindow"},
+     [](NotificationTest&, FrontendProbe& window, wxFrame&, unsigned) {
+         window.Raise();
+         ASSERT_TRUE(waitUntil([&] { return window.IsActive(); }));
+     },
+     kCommunicatePage},
+    {{"ShowingAPage"},
+     [](NotificationTest&, FrontendProbe& window, wxFrame&, unsigned) { window.m_notebook->SetSelection(kFmsPage); },
+     kFmsPage},
+    // The desktop invokes the default action on a click: the window comes
+    // forward on the page of the newest alarm.
+    {{"ClickingTheNotification"},
+     [](NotificationTest&, FrontendProbe& window, wxFrame&, unsigned shown) {
+         ASSERT_TRUE(g_bus.command(wxString::Format("invoke %u", shown).ToStdString(), "ActionInvoked"));
+         ASSERT_TRUE(waitUntil([&] { return window.IsActive(); })) << "the window did not come forward";
+     },
+     kZveiPage},
+};
+INSTANTIATE_TEST_SUITE_P(Looks, LookTest, ::testing::ValuesIn(kLooks), caseName<Look>);
 
 TEST_F(NotificationTest, AFailureReportIsAnnouncedAsTheLogs)
 {
@@ -371,24 +441,11 @@ TEST_F(NotificationTest, ALongFirstLineIsCutToWhatANotificationShows)
     sendAndWaitUntilShown("300:1200:" + channel + ":1:ZVEI:41\n", window->m_zveiText);
     const std::vector<Call> calls = waitForNotifies(1);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].body.length(), AlarmNotice::kMaxTextLength);
-    EXPECT_TRUE(calls[0].body.StartsWith("Zeit: 1200, Kanal: kkk"));
-    EXPECT_TRUE(calls[0].body.EndsWith(wxString::FromUTF8("k\xE2\x80\xA6")));
-}
-
-TEST_F(NotificationTest, AClickBringsTheWindowForwardOnTheAlarmsPage)
-{
-    activate(otherProgram);
-    sendAndWaitUntilShown(kFmsAlarm, window->m_fmsText);
-    waitForNotifies(1);
-    // As the toolkit passes a click on, where it does (not on GTK).
-    wxCommandEvent click(wxEVT_NOTIFICATION_MESSAGE_CLICK);
-    window->notification().ProcessEvent(click);
-    EXPECT_EQ(window->m_notebook->GetSelection(), kFmsPage);
-    EXPECT_TRUE(waitUntil([this] { return window->IsActive(); }));
-    activate(otherProgram);
-    std::vector<Call> calls;
-    expectTheNextAlarmCountedAlone("the click counts as looking", calls);
+    ASSERT_TRUE(calls[0].body.StartsWith("A\n"));
+    const wxString line = calls[0].body.Mid(2);
+    EXPECT_EQ(line.length(), AlarmNotice::kMaxTextLength);
+    EXPECT_TRUE(line.StartsWith("Zeit: 1200, Kanal: kkk"));
+    EXPECT_TRUE(line.EndsWith(wxString::FromUTF8("k\xE2\x80\xA6")));
 }
 
 TEST_F(NotificationTest, TheNotificationIsClosedWithTheWindow)
@@ -402,42 +459,245 @@ TEST_F(NotificationTest, TheNotificationIsClosedWithTheWindow)
     EXPECT_EQ(g_bus.calls().back().id, id);
 }
 
-// A desktop without a notification service: Pelvaro goes on as before.
-class WithoutNotificationServiceTest : public NotificationTest
+// A service that reads the body as markup.
+class MarkupNotificationTest : public NotificationTest
 {
 protected:
-    bool withService() const override { return false; }
+    std::vector<std::string> serviceOptions() const override { return {"--markup"}; }
 };
 
-TEST_F(WithoutNotificationServiceTest, AlarmsAreShownAndNoBoxComes)
+TEST_F(MarkupNotificationTest, TheBodyShowsTheServersTextAsSent)
+{
+    activate(otherProgram);
+    sendAndWaitUntilShown("300:1200:01:23456:ZVEI:" + hexOf("<b>Brand</b> & Rauch") + "\n", window->m_zveiText);
+    const std::vector<Call> calls = waitForNotifies(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].body, "&lt;b&gt;Brand&lt;/b&gt; &amp; Rauch\n" + kZveiLine);
+    EXPECT_EQ(calls[0].summary, "ZVEI");
+}
+
+// A service that refuses to close a notification, as one does for a
+// notification already gone: no failure of the service.
+class RefusedCloseNotificationTest : public NotificationTest
+{
+protected:
+    std::vector<std::string> serviceOptions() const override { return {"--refuse-close"}; }
+};
+
+TEST_F(RefusedCloseNotificationTest, TheNextAlarmIsAnnouncedAllTheSame)
 {
     activate(otherProgram);
     sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
+    const unsigned shown = waitForNotifies(1)[0].id;
+    activate(window);
+    ASSERT_TRUE(waitForClose(shown));
+    activate(otherProgram);
+    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
+    EXPECT_EQ(waitForNotifies(2).size(), 2u);
+    EXPECT_FALSE(window->m_logText->GetValue().Contains(buildNotificationsUnavailableNote()));
+}
+
+// A service that answers late or never: the window never waits for it.
+struct SlowService : NamedCase
+{
+    std::vector<std::string> options;
+    size_t notifiesSeen;  // by the stand-in: the one outstanding, or none where no service starts
+    bool neverStarting = false;
+};
+
+class SlowServiceTest : public NotificationTest, public ::testing::WithParamInterface<SlowService>
+{
+protected:
+    std::vector<std::string> serviceOptions() const override { return GetParam().options; }
+
+    void beforeOpening() override
+    {
+        NotificationTest::beforeOpening();
+        if (GetParam().neverStarting)
+        {
+            // The bus starts a program for the service, which never takes
+            // its name: each call waits for the bus's activation time.
+            std::ofstream(serviceFile()) << "[D-BUS Service]\nName=org.freedesktop.Notifications\n"
+                                            "Exec=/usr/bin/python3 " NOTIFICATION_SERVICE_PY " --never-serve\n";
+            ASSERT_TRUE(g_bus.reloadServices());
+        }
+    }
+
+    void TearDown() override
+    {
+        NotificationTest::TearDown();
+        if (GetParam().neverStarting)
+        {
+            std::filesystem::remove(serviceFile());
+            EXPECT_TRUE(g_bus.reloadServices());
+        }
+    }
+
+    std::string serviceFile() const { return g_bus.serviceDirectory() + "/org.freedesktop.Notifications.service"; }
+};
+
+TEST_P(SlowServiceTest, AlarmsAreShownAtOnceAndTheWindowCloses)
+{
+    activate(otherProgram);
+    // An alarm every 100 ms: each is in its view within a second of being
+    // sent, for nothing waits on the GUI thread, which runs the test too.
+    for (int i = 0; i < 30; ++i)
+    {
+        const int before = window->m_zveiText->GetNumberOfLines();
+        server.send(kZveiAlarm);
+        ASSERT_TRUE(waitUntil([&] { return window->m_zveiText->GetNumberOfLines() > before; },
+                              std::chrono::milliseconds(1000)))
+            << "alarm " << i << " was not shown within a second";
+        runEventsFor(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(g_bus.notifies().size(), GetParam().notifiesSeen) << "at most one call outstanding";
+    EXPECT_TRUE(otherProgram->IsActive());
+    // Closing does not wait for the answer either.
+    wxWeakRef<wxWindow> alive(window);
+    window->Close(true);
+    EXPECT_TRUE(waitUntil([&] { return !alive; }, std::chrono::milliseconds(1000)))
+        << "the window was not gone within a second";
+    window = nullptr;
+}
+
+const SlowService kSlowServices[] = {
+    {{"AnsweringAfter30s"}, {"--answer-after", "30"}, 1},
+    {{"NeverAnswering"}, {"--never-answer"}, 1},
+    {{"NeverStarting"}, {"--no-name"}, 0, true},
+};
+INSTANTIATE_TEST_SUITE_P(Services, SlowServiceTest, ::testing::ValuesIn(kSlowServices), caseName<SlowService>);
+
+// With a screen reader running, as the accessibility bus says: the desktop
+// that started it sets ScreenReaderEnabled, Orca started by hand IsEnabled.
+struct ScreenReaderStart : NamedCase
+{
+    std::string property;
+};
+
+class ScreenReaderNotificationTest : public NotificationTest, public ::testing::WithParamInterface<ScreenReaderStart>
+{
+protected:
+    std::vector<std::string> serviceOptions() const override { return {"--screen-reader"}; }
+
+    void SetUp() override
+    {
+        NotificationTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_FALSE(window->screenReaderRunning());
+        ASSERT_TRUE(g_bus.command("set " + GetParam().property + " 1", "PropertySet"));
+        ASSERT_TRUE(waitUntil([this] { return window->screenReaderRunning(); }))
+            << "the window did not learn that a screen reader runs";
+    }
+};
+
+TEST_P(ScreenReaderNotificationTest, EachAlarmGetsANotificationOfItsOwn)
+{
+    activate(otherProgram);
+    const double began = monotonicSeconds();
+    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
+    const unsigned first = waitForNotifies(1)[0].id;
+    sendAndWaitUntilShown(kFmsAlarm, window->m_fmsText);
+    const std::vector<Call> calls = waitForNotifies(2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(waitForClose(first)) << "the first was not withdrawn";
+    EXPECT_EQ(calls[1].replacesId, 0u) << "a screen reader speaks no replaced notification";
+    EXPECT_NE(calls[1].id, first);
+    EXPECT_EQ(calls[1].body, kFmsBody + countLine(2));
+    expectAtMostOneUpdateASecond(calls, began);
+}
+
+TEST_P(ScreenReaderNotificationTest, AnAlarmOnTheShownPageIsAnnouncedUnlessTheFocusIsInItsView)
+{
+    activate(window);
+    window->m_notebook->SetSelection(kZveiPage);
+    window->m_zveiText->SetFocus();
+    ASSERT_TRUE(waitUntil([this] { return wxWindow::FindFocus() == window->m_zveiText; }));
+    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
+    window->m_notebook->SetFocus();
+    ASSERT_TRUE(waitUntil([this] { return wxWindow::FindFocus() == window->m_notebook; }));
+    sendAndWaitUntilShown(kFmsAlarm + kZveiAlarm, window->m_zveiText);
+    const std::vector<Call> calls = waitForNotifies(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].summary, "ZVEI");
+    EXPECT_EQ(calls[0].body, kZveiBody + countLine(2)) << "the alarm in the focused view is not counted";
+    EXPECT_TRUE(window->IsActive());
+}
+
+const ScreenReaderStart kScreenReaderStarts[] = {
+    {{"ByTheDesktop"}, "ScreenReaderEnabled"},
+    {{"ByHand"}, "IsEnabled"},
+};
+INSTANTIATE_TEST_SUITE_P(Starts, ScreenReaderNotificationTest, ::testing::ValuesIn(kScreenReaderStarts),
+                         caseName<ScreenReaderStart>);
+
+// A desktop without a notification service: Pelvaro goes on as before, and
+// says once that it shows no notifications.
+class WithoutNotificationServiceTest : public NotificationTest
+{
+protected:
+    std::vector<std::string> serviceOptions() const override { return {"--no-name"}; }
+};
+
+TEST_F(WithoutNotificationServiceTest, AlarmsAreShownAndTheLogSaysSoOnce)
+{
+    activate(otherProgram);
+    sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
+    ASSERT_TRUE(waitUntil([this] { return window->m_logText->GetValue().Contains(buildNotificationsUnavailableNote()); }));
     sendAndWaitUntilShown(kFmsAlarm, window->m_fmsText);
     sendAndWaitUntilShown(kFailure, window->m_logText);
     EXPECT_TRUE(window->m_fmsText->GetValue().StartsWith(kFmsLine + "\n"));
+    EXPECT_EQ(window->m_logText->GetValue().Freq('\n'), 4u) << window->m_logText->GetValue();
     EXPECT_EQ(dialogs.messageCount(), 0u);
     EXPECT_TRUE(otherProgram->IsActive());
     EXPECT_TRUE(window->isConnected());
 }
 
-// No session bus at all.
+// No session bus at all, on an X desktop, where the bus library would start
+// one (running dbus-launch) for a program that asks for the session bus.
 class WithoutSessionBusTest : public BesideAnotherProgramTest
 {
 protected:
-    // The toolkit's library keeps a bus it once reached for the life of the
-    // process; run alone, as CTest runs it, this finds none.
     void beforeOpening() override
     {
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelvaro-test-bus", 1);
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ::unsetenv("XDG_RUNTIME_DIR");
+        // A launcher first on the path, which tells whether it was run.
+        char made[] = "/tmp/pelvaro-launcher-XXXXXX";
+        ASSERT_NE(::mkdtemp(made), nullptr);
+        m_directory = made;
+        const std::string launcher = m_directory + "/dbus-launch";
+        std::ofstream(launcher) << "#!/bin/sh\ntouch " << launchedMark() << "\nexit 1\n";
+        ASSERT_EQ(::chmod(launcher.c_str(), 0700), 0);
+        m_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+        ::setenv("PATH", (m_directory + ":" + m_path).c_str(), 1);
     }
+
+    void TearDown() override
+    {
+        BesideAnotherProgramTest::TearDown();
+        ::setenv("PATH", m_path.c_str(), 1);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_directory, ignored);
+    }
+
+    std::string launchedMark() const { return m_directory + "/launched"; }
+
+    std::string m_directory;
+    std::string m_path;
 };
 
-TEST_F(WithoutSessionBusTest, AlarmsAreShownAndNoBoxComes)
+TEST_F(WithoutSessionBusTest, AlarmsAreShownTheLogSaysSoOnceAndNothingIsStarted)
 {
     activate(otherProgram);
     server.send(kZveiAlarm + kFailure + kZveiAlarm);
     ASSERT_TRUE(waitUntil([this] { return window->m_zveiText->GetNumberOfLines() > 4; }));
-    EXPECT_TRUE(window->m_logText->GetValue().Contains("FAIL:\n101, kaputt, \n"));
+    ASSERT_TRUE(waitUntil([this] { return window->m_logText->GetValue().Contains(buildNotificationsUnavailableNote()); }));
+    sendAndWaitUntilShown(kFmsAlarm, window->m_fmsText);
+    runEventsFor(std::chrono::milliseconds(1500));
+    const wxString log = window->m_logText->GetValue();
+    EXPECT_TRUE(log.Contains("FAIL:\n101, kaputt, \n"));
+    EXPECT_EQ(log.Freq('\n'), 4u) << "one note, once: " << log;
+    EXPECT_FALSE(std::filesystem::exists(launchedMark())) << "a session bus was launched";
     EXPECT_EQ(dialogs.messageCount(), 0u);
 }

@@ -35,12 +35,8 @@ struct FrontendProbe : frontend
     }
     // For tests that wait until the views have been cut to their kept size.
     bool trimmingViews() const { return m_views.trimming(); }
-    // For tests that click the notification, as the toolkit passes a click on.
-    wxNotificationMessage& notification() { return m_notifier.message(); }
-#ifdef __WXMSW__
-    // For tests that watch the notification-area icon, or click it.
-    wxTaskBarIcon* notificationIcon() { return m_notifier.icon(); }
-#endif
+    // For tests that wait until the window knows that a screen reader runs.
+    bool screenReaderRunning() const { return m_notifier.screenReaderRunning(); }
 };
 
 // Opens and shows the window, `dialogs` answering its prompts with `host` and `port`.
