@@ -1,6 +1,8 @@
 // An operator scrolls back to read, select and copy an older alarm while new
 // ones arrive: every view keeps that place, moves it with its text when a
-// trim cuts older text, and follows the end only when it showed the end.
+// trim cuts older text, and follows the end only when it showed the end. A
+// click into the newest alarm, or a selection, holds a view at its end still
+// too, until the operator comes back to the end.
 
 #include "window_fixture.h"
 
@@ -8,6 +10,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/uiaction.h>
 
 namespace
 {
@@ -140,7 +143,86 @@ protected:
     // The place is to be kept: give the event loop time to move it, which
     // each system does after the append, in its own idle time.
     void letArrivalsSettle() { runEventsFor(std::chrono::milliseconds(300)); }
+
+    // Clicks at the character at `position`, as the mouse does.
+    void clickAt(long position)
+    {
+        const wxPoint at = view().ClientToScreen(view().PositionToCoords(position)) + wxPoint(2, 2);
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(at);
+        mouse.MouseClick();
+    }
+
+    // The caret, where no text is selected; -1 for a selection.
+    long caret()
+    {
+        long from = 0, to = 0;
+        view().GetSelection(&from, &to);
+        return from == to ? to : -1;
+    }
+
+    // Delivers ten more blocks to a view held still on block 79, and checks
+    // that it stayed: block 79 whole in sight, the newest not.
+    void expectHeldOnTheNewestBlock()
+    {
+        deliver(80, 10);
+        letArrivalsSettle();
+        EXPECT_TRUE(showsBlockWhole(79)) << "first shown: " << firstShownLine();
+        EXPECT_FALSE(lineShownWhole(view(), blockStart(89))) << "the view followed the end";
+    }
 };
+
+TEST_P(ViewPlaceTest, HoldsStillAfterAClickIntoTheNewestBlock)
+{
+    openOnThePage();
+    deliver(0, 80);
+    ASSERT_TRUE(waitUntil([&] { return showsBlockWhole(79); })) << "first shown: " << firstShownLine();
+    const long clicked = blockStart(79) + 3;
+    ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
+    clickAt(clicked);
+    ASSERT_TRUE(waitUntil([&] { return caret() >= blockStart(79) && caret() < view().GetLastPosition(); }))
+        << "the click put the caret at " << caret();
+    const long placed = caret();
+    expectHeldOnTheNewestBlock();
+    EXPECT_EQ(caret(), placed);
+}
+
+TEST_P(ViewPlaceTest, HoldsStillForASelectionMadeAtTheEnd)
+{
+    openOnThePage();
+    deliver(0, 80);
+    ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
+    ASSERT_TRUE(waitUntil([&] { return caret() == view().GetLastPosition(); }));
+    // Shift+Up from the end, line by line as shown, to the newest block's first line.
+    wxUIActionSimulator keyboard;
+    for (int press = 0; press < 10 && !view().GetStringSelection().StartsWith(firstLineOf(79)); ++press)
+    {
+        const size_t before = view().GetStringSelection().length();
+        keyboard.Char(WXK_UP, wxMOD_SHIFT);
+        ASSERT_TRUE(waitUntil([&] { return view().GetStringSelection().length() > before; }));
+    }
+    ASSERT_TRUE(view().GetStringSelection().StartsWith(firstLineOf(79))) << "selected: " << view().GetStringSelection();
+    const wxString selected = view().GetStringSelection();
+    expectHeldOnTheNewestBlock();
+    EXPECT_EQ(view().GetStringSelection(), selected);
+}
+
+TEST_P(ViewPlaceTest, FollowsAgainAfterCtrlEnd)
+{
+    openOnThePage();
+    deliver(0, 80);
+    ASSERT_TRUE(waitUntil([&] { return showsBlockWhole(79); })) << "first shown: " << firstShownLine();
+    ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
+    clickAt(blockStart(79));
+    ASSERT_TRUE(waitUntil([&] { return caret() >= 0 && caret() < view().GetLastPosition(); }));
+    expectHeldOnTheNewestBlock();
+    ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
+    for (size_t first = 90; first < 100; first += 5)
+    {
+        deliver(first, 5);
+        EXPECT_TRUE(waitUntil([&] { return showsBlockWhole(first + 4); })) << "first shown: " << firstShownLine();
+    }
+}
 
 TEST_P(ViewPlaceTest, FollowsTheEndShowingEachNewBlockWhole)
 {
