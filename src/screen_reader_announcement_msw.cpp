@@ -26,16 +26,21 @@ struct UiAutomation
     RaiseNotificationEvent raiseNotificationEvent = nullptr;
 };
 
+// GetProcAddress gives every call one type; `void (*)()` stands for any.
+template <typename Call>
+Call lookUp(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
+}
+
 const UiAutomation& uiAutomation()
 {
     static const UiAutomation found = [] {
         UiAutomation calls;
         if (const HMODULE core = ::LoadLibraryW(L"UIAutomationCore.dll"))
         {
-            calls.hostProviderFromHwnd =
-                reinterpret_cast<HostProviderFromHwnd>(::GetProcAddress(core, "UiaHostProviderFromHwnd"));
-            calls.raiseNotificationEvent =
-                reinterpret_cast<RaiseNotificationEvent>(::GetProcAddress(core, "UiaRaiseNotificationEvent"));
+            calls.hostProviderFromHwnd = lookUp<HostProviderFromHwnd>(core, "UiaHostProviderFromHwnd");
+            calls.raiseNotificationEvent = lookUp<RaiseNotificationEvent>(core, "UiaRaiseNotificationEvent");
         }
         return calls;
     }();
