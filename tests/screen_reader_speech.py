@@ -338,9 +338,12 @@ def scenario_followed_log_view(session):
     return mark, expected
 
 
-# Each scenario: what it does, and what Orca must have said after the mark it
-# returns. A scenario that needs more of the desktop (a notification service,
-# another program's window) starts it here through the session's children.
+# Each scenario opens pelvaro, acts, and returns the number of texts Orca had
+# said before it and, block by block, the texts it must say after. One that
+# needs more of the desktop starts it through session.children: such as
+# notification-daemon (/usr/lib/notification-daemon/notification-daemon),
+# whose windows Orca reads, for alarms that arrive while another window has
+# the focus; tests/CMakeLists.txt lists the scenarios that CTest runs.
 SCENARIOS = {
     "followed-zvei-view": scenario_followed_zvei_view,
     "followed-log-view": scenario_followed_log_view,
