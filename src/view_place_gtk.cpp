@@ -12,8 +12,11 @@ const char* const kFollowing = "pelvaro-following";
 // Set while Pelvaro itself changes the text, the caret or the scrolling: what
 // the operator did not do changes no following.
 const char* const kPelvaroMoving = "pelvaro-moving";
-// Set from the operator's wheel or scroll bar until the scrolling it makes.
-const char* const kOperatorScrolling = "pelvaro-operator-scrolling";
+// Set from the operator's caret move until the next scrolling, which may be
+// GTK's own, to show the caret.
+const char* const kCaretMoved = "pelvaro-caret-moved";
+// Whether the view was at the bottom at the last scrolling.
+const char* const kWasAtBottom = "pelvaro-was-at-bottom";
 
 GtkTextView* textViewOf(wxTextCtrl& view)
 {
@@ -80,36 +83,21 @@ void onRangeChanged(GtkAdjustment* vertical, gpointer textView)
 }
 
 // The range alone does not move the position away from the end; the
-// operator's scrolling does, and their wheel or scroll bar brings the view
-// back to following at the bottom. GTK's own scrolling to the caret does not:
-// there the caret decides.
+// operator's scrolling does, and scrolling that brings the view to the bottom
+// makes it follow again, unless it is GTK's own scrolling to a caret the
+// operator has just put there: then the caret decides.
 void onScrolled(GtkAdjustment* vertical, gpointer data)
 {
     GtkTextView* const textView = GTK_TEXT_VIEW(data);
     if (flagged(textView, kPelvaroMoving))
         return;
-    if (!atBottom(vertical))
+    const bool bottom = atBottom(vertical);
+    if (!bottom)
         setFlag(textView, kFollowing, false);
-    else if (flagged(textView, kOperatorScrolling))
+    else if (!flagged(textView, kWasAtBottom) && !flagged(textView, kCaretMoved))
         setFlag(textView, kFollowing, true);
-}
-
-gboolean onWheel(GtkWidget*, GdkEvent*, gpointer textView)
-{
-    setFlag(GTK_TEXT_VIEW(textView), kOperatorScrolling, true);
-    return FALSE;
-}
-
-gboolean onScrollBarPressed(GtkWidget*, GdkEvent*, gpointer textView)
-{
-    setFlag(GTK_TEXT_VIEW(textView), kOperatorScrolling, true);
-    return FALSE;
-}
-
-gboolean onScrollBarReleased(GtkWidget*, GdkEvent*, gpointer textView)
-{
-    setFlag(GTK_TEXT_VIEW(textView), kOperatorScrolling, false);
-    return FALSE;
+    setFlag(textView, kWasAtBottom, bottom);
+    setFlag(textView, kCaretMoved, false);
 }
 
 bool caretAloneAtEnd(GtkTextBuffer* buffer)
@@ -129,6 +117,7 @@ void onCaretSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer
         return;
     if (mark != gtk_text_buffer_get_insert(buffer) && mark != gtk_text_buffer_get_selection_bound(buffer))
         return;
+    setFlag(textView, kCaretMoved, true);
     const bool follow = caretAloneAtEnd(buffer);
     setFlag(textView, kFollowing, follow);
     if (follow)
@@ -146,21 +135,13 @@ void watchOperator(GtkTextView* textView)
         return;
     g_object_set_data(G_OBJECT(textView), kWatched, textView);
     setFlag(textView, kFollowing, true);
+    setFlag(textView, kWasAtBottom, true);
     GtkAdjustment* const vertical = verticalOf(textView);
     const auto flags = static_cast<GConnectFlags>(0);
     g_signal_connect_object(vertical, "changed", G_CALLBACK(onRangeChanged), textView, flags);
     g_signal_connect_object(vertical, "value-changed", G_CALLBACK(onScrolled), textView, flags);
     g_signal_connect_object(gtk_text_view_get_buffer(textView), "mark-set", G_CALLBACK(onCaretSet), textView,
                             G_CONNECT_AFTER);
-    g_signal_connect_object(textView, "scroll-event", G_CALLBACK(onWheel), textView, flags);
-    GtkWidget* const scrolled = gtk_widget_get_parent(GTK_WIDGET(textView));
-    if (GTK_IS_SCROLLED_WINDOW(scrolled))
-    {
-        GtkWidget* const bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(scrolled));
-        g_signal_connect_object(bar, "button-press-event", G_CALLBACK(onScrollBarPressed), textView, flags);
-        g_signal_connect_object(bar, "button-release-event", G_CALLBACK(onScrollBarReleased), textView, flags);
-        g_signal_connect_object(bar, "scroll-event", G_CALLBACK(onWheel), textView, flags);
-    }
 }
 
 struct Selection

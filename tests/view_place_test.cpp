@@ -12,6 +12,10 @@
 #include <wx/dataobj.h>
 #include <wx/uiaction.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 namespace
 {
 struct PlaceCase : NamedCase
@@ -50,6 +54,21 @@ const PlaceCase kPlaceCases[] = {
     {{"Pocsag"}, 3, &FrontendProbe::m_pocsagText, 3, pocsagLine, "Zeit: %zu,", "Text: 'Ruf %zu'"},
     {{"Log"}, 0, &FrontendProbe::m_logText, 1, echoedLine, "205:%zu:", nullptr},
 };
+
+#ifdef __WXGTK__
+// Turns the mouse wheel down once over `view`, through GTK's own dispatch.
+void wheelDown(wxTextCtrl& view)
+{
+    GdkWindow* const window = gtk_text_view_get_window(GTK_TEXT_VIEW(view.GetConnectWidget()), GTK_TEXT_WINDOW_TEXT);
+    GdkEvent* const event = gdk_event_new(GDK_SCROLL);
+    event->scroll.window = GDK_WINDOW(g_object_ref(window));
+    event->scroll.direction = GDK_SCROLL_DOWN;
+    event->scroll.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+#endif
 
 std::string linesFrom(const PlaceCase& c, size_t first, size_t count)
 {
@@ -316,5 +335,27 @@ TEST_P(ViewPlaceTest, ShowsTheOldestTextKeptWhenTheTextReadIsCut)
     EXPECT_EQ(firstShownPosition(view()), 0) << "first shown: " << firstShownLine();
     EXPECT_FALSE(lineShownWhole(view(), blockStart(159))) << "the view did not jump to the end";
 }
+
+#ifdef __WXGTK__
+TEST_P(ViewPlaceTest, FollowsAgainAfterScrollingToTheBottom)
+{
+    openOnThePage();
+    deliver(0, 80);
+    ASSERT_TRUE(waitUntil([&] { return showsBlockWhole(79); })) << "first shown: " << firstShownLine();
+    ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
+    clickAt(blockStart(79));
+    ASSERT_TRUE(waitUntil([&] { return caret() >= 0 && caret() < view().GetLastPosition(); }));
+    expectHeldOnTheNewestBlock();
+    ASSERT_TRUE(waitUntil([&] {
+        wheelDown(view());
+        return lineShownWhole(view(), view().GetLastPosition());
+    })) << "first shown: " << firstShownLine();
+    for (size_t first = 90; first < 100; first += 5)
+    {
+        deliver(first, 5);
+        EXPECT_TRUE(waitUntil([&] { return showsBlockWhole(first + 4); })) << "first shown: " << firstShownLine();
+    }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Views, ViewPlaceTest, ::testing::ValuesIn(kPlaceCases), caseName<PlaceCase>);
