@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <wx/clntdata.h>
+
 #include <algorithm>
 
 namespace
@@ -14,9 +16,26 @@ struct Place
     long from;
     long to;
     long firstLine;
-    bool atEnd;
-    bool caretAtEnd;
+    bool atEnd;  // follows the end
 };
+
+// What Pelvaro left in a view after its last change: the edit control tells
+// of no caret move and no scrolling, so what differs from it now is the
+// operator's doing. Kept with the control, as its client object.
+struct LeftPlace : wxClientData
+{
+    long from = 0;
+    long to = 0;
+    long firstLine = 0;
+    bool following = true;
+};
+
+LeftPlace& leftPlaceOf(wxTextCtrl& view)
+{
+    if (!view.GetClientObject())
+        view.SetClientObject(new LeftPlace);
+    return *static_cast<LeftPlace*>(view.GetClientObject());
+}
 
 HWND handleOf(wxTextCtrl& view)
 {
@@ -41,15 +60,31 @@ long linesShown(wxTextCtrl& view)
     return std::max<long>(1, (area.bottom - area.top) / std::max(1, view.GetCharHeight()));
 }
 
+// A view follows its end from the start, stops when the operator scrolls
+// away from it, puts the caret anywhere else or selects, and follows again
+// once they put the caret alone at the end (Ctrl+End) or scroll to the bottom.
 Place placeOf(wxTextCtrl& view)
 {
     const HWND edit = handleOf(view);
     Place place;
     view.GetSelection(&place.from, &place.to);
     place.firstLine = firstLineShown(edit);
-    place.atEnd = place.firstLine + linesShown(view) >= lineCount(edit);
-    place.caretAtEnd = place.from == place.to && place.to == view.GetLastPosition();
+    const bool caretAtEnd = place.from == place.to && place.to == view.GetLastPosition();
+    const bool atBottom = place.firstLine + linesShown(view) >= lineCount(edit);
+    LeftPlace& left = leftPlaceOf(view);
+    if (place.from != left.from || place.to != left.to)
+        left.following = caretAtEnd;
+    else if (place.firstLine != left.firstLine)
+        left.following = atBottom;
+    place.atEnd = left.following;
     return place;
+}
+
+void remember(wxTextCtrl& view)
+{
+    LeftPlace& left = leftPlaceOf(view);
+    view.GetSelection(&left.from, &left.to);
+    left.firstLine = firstLineShown(handleOf(view));
 }
 
 void scrollToLine(HWND edit, long line)
@@ -69,22 +104,17 @@ void select(HWND edit, long from, long to)
     ::SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(from), static_cast<LPARAM>(to));
 }
 
+// A caret at the end stays before the new text, as on the other system,
+// where a screen reader would read the empty line after each block.
 void restore(wxTextCtrl& view, const Place& place, long removedChars, long removedLines)
 {
     const HWND edit = handleOf(view);
-    if (place.caretAtEnd)
-    {
-        const long end = view.GetLastPosition();
-        select(edit, end, end);
-    }
-    else
-    {
-        select(edit, std::max(0L, place.from - removedChars), std::max(0L, place.to - removedChars));
-    }
+    select(edit, std::max(0L, place.from - removedChars), std::max(0L, place.to - removedChars));
     if (place.atEnd)
         scrollToEnd(view);
     else
         scrollToLine(edit, std::max(0L, place.firstLine - removedLines));
+    remember(view);
 }
 
 // The control scrolls to its caret as text goes in or out: a view that does

@@ -1,6 +1,21 @@
 #include "view_trimming.h"
 
+#include "screen_reader_announcement.h"
+#include "spoken_block.h"
 #include "view_place.h"
+
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+namespace
+{
+// Whether the operator is in `view`: the focus there, in the active window.
+bool operatorIsIn(wxTextCtrl& view)
+{
+    auto* const top = wxDynamicCast(wxGetTopLevelParent(&view), wxTopLevelWindow);
+    return wxWindow::FindFocus() == &view && top && top->IsActive();
+}
+}  // namespace
 
 void appendToView(wxTextCtrl& view, ViewFill& fill, const BlockText& shown, const ViewLimits& limits)
 {
@@ -25,6 +40,14 @@ BoundedView::BoundedView(wxTextCtrl& view, const ViewLimits& limits) : m_view(vi
 void BoundedView::append(const BlockText& shown)
 {
     appendToView(m_view, m_fill, shown, m_limits);
+    // Where the operator is, a screen reader reads the new blocks at once:
+    // elsewhere the notification tells of them.
+    if (operatorIsIn(m_view))
+    {
+        const wxString spoken = spokenBlocks(shown.text(), shown.blockEnds());
+        if (!spoken.empty())
+            announceToScreenReaders(m_view, spoken);
+    }
     for (;;)
     {
         m_trim.startIfDue(m_fill, m_limits);

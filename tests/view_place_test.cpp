@@ -1,6 +1,8 @@
 // An operator scrolls back to read, select and copy an older alarm while new
 // ones arrive: every view keeps that place, moves it with its text when a
-// trim cuts older text, and follows the end only when it showed the end.
+// trim cuts older text, and follows the end only when it showed the end. A
+// click into the newest alarm, or a selection, holds a view at its end still
+// too, until the operator comes back to the end.
 
 #include "window_fixture.h"
 
@@ -8,6 +10,11 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/uiaction.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 namespace
 {
@@ -47,6 +54,21 @@ const PlaceCase kPlaceCases[] = {
     {{"Pocsag"}, 3, &FrontendProbe::m_pocsagText, 3, pocsagLine, "Zeit: %zu,", "Text: 'Ruf %zu'"},
     {{"Log"}, 0, &FrontendProbe::m_logText, 1, echoedLine, "205:%zu:", nullptr},
 };
+
+#ifdef __WXGTK__
+// Turns the mouse wheel down once over `view`, through GTK's own dispatch.
+void wheelDown(wxTextCtrl& view)
+{
+    GdkWindow* const window = gtk_text_view_get_window(GTK_TEXT_VIEW(view.GetConnectWidget()), GTK_TEXT_WINDOW_TEXT);
+    GdkEvent* const event = gdk_event_new(GDK_SCROLL);
+    event->scroll.window = GDK_WINDOW(g_object_ref(window));
+    event->scroll.direction = GDK_SCROLL_DOWN;
+    event->scroll.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+#endif
 
 std::string linesFrom(const PlaceCase& c, size_t first, size_t count)
 {
@@ -140,7 +162,86 @@ protected:
     // The place is to be kept: give the event loop time to move it, which
     // each system does after the append, in its own idle time.
     void letArrivalsSettle() { runEventsFor(std::chrono::milliseconds(300)); }
+
+    // Clicks at the character at `position`, as the mouse does.
+    void clickAt(long position)
+    {
+        const wxPoint at = view().ClientToScreen(view().PositionToCoords(position)) + wxPoint(2, 2);
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(at);
+        mouse.MouseClick();
+    }
+
+    // The caret, where no text is selected; -1 for a selection.
+    long caret()
+    {
+        long from = 0, to = 0;
+        view().GetSelection(&from, &to);
+        return from == to ? to : -1;
+    }
+
+    // Delivers ten more blocks to a view held still on block 79, and checks
+    // that it stayed: block 79 whole in sight, the newest not.
+    void expectHeldOnTheNewestBlock()
+    {
+        deliver(80, 10);
+        letArrivalsSettle();
+        EXPECT_TRUE(showsBlockWhole(79)) << "first shown: " << firstShownLine();
+        EXPECT_FALSE(lineShownWhole(view(), blockStart(89))) << "the view followed the end";
+    }
 };
+
+TEST_P(ViewPlaceTest, HoldsStillAfterAClickIntoTheNewestBlock)
+{
+    openOnThePage();
+    deliver(0, 80);
+    ASSERT_TRUE(waitUntil([&] { return showsBlockWhole(79); })) << "first shown: " << firstShownLine();
+    const long clicked = blockStart(79) + 3;
+    ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
+    clickAt(clicked);
+    ASSERT_TRUE(waitUntil([&] { return caret() >= blockStart(79) && caret() < view().GetLastPosition(); }))
+        << "the click put the caret at " << caret();
+    const long placed = caret();
+    expectHeldOnTheNewestBlock();
+    EXPECT_EQ(caret(), placed);
+}
+
+TEST_P(ViewPlaceTest, HoldsStillForASelectionMadeAtTheEnd)
+{
+    openOnThePage();
+    deliver(0, 80);
+    ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
+    ASSERT_TRUE(waitUntil([&] { return caret() == view().GetLastPosition(); }));
+    // Shift+Up from the end, line by line as shown, to the newest block's first line.
+    wxUIActionSimulator keyboard;
+    for (int press = 0; press < 10 && !view().GetStringSelection().StartsWith(firstLineOf(79)); ++press)
+    {
+        const size_t before = view().GetStringSelection().length();
+        keyboard.Char(WXK_UP, wxMOD_SHIFT);
+        ASSERT_TRUE(waitUntil([&] { return view().GetStringSelection().length() > before; }));
+    }
+    ASSERT_TRUE(view().GetStringSelection().StartsWith(firstLineOf(79))) << "selected: " << view().GetStringSelection();
+    const wxString selected = view().GetStringSelection();
+    expectHeldOnTheNewestBlock();
+    EXPECT_EQ(view().GetStringSelection(), selected);
+}
+
+TEST_P(ViewPlaceTest, FollowsAgainAfterCtrlEnd)
+{
+    openOnThePage();
+    deliver(0, 80);
+    ASSERT_TRUE(waitUntil([&] { return showsBlockWhole(79); })) << "first shown: " << firstShownLine();
+    ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
+    clickAt(blockStart(79));
+    ASSERT_TRUE(waitUntil([&] { return caret() >= 0 && caret() < view().GetLastPosition(); }));
+    expectHeldOnTheNewestBlock();
+    ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
+    for (size_t first = 90; first < 100; first += 5)
+    {
+        deliver(first, 5);
+        EXPECT_TRUE(waitUntil([&] { return showsBlockWhole(first + 4); })) << "first shown: " << firstShownLine();
+    }
+}
 
 TEST_P(ViewPlaceTest, FollowsTheEndShowingEachNewBlockWhole)
 {
@@ -234,5 +335,27 @@ TEST_P(ViewPlaceTest, ShowsTheOldestTextKeptWhenTheTextReadIsCut)
     EXPECT_EQ(firstShownPosition(view()), 0) << "first shown: " << firstShownLine();
     EXPECT_FALSE(lineShownWhole(view(), blockStart(159))) << "the view did not jump to the end";
 }
+
+#ifdef __WXGTK__
+TEST_P(ViewPlaceTest, FollowsAgainAfterScrollingToTheBottom)
+{
+    openOnThePage();
+    deliver(0, 80);
+    ASSERT_TRUE(waitUntil([&] { return showsBlockWhole(79); })) << "first shown: " << firstShownLine();
+    ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
+    clickAt(blockStart(79));
+    ASSERT_TRUE(waitUntil([&] { return caret() >= 0 && caret() < view().GetLastPosition(); }));
+    expectHeldOnTheNewestBlock();
+    ASSERT_TRUE(waitUntil([&] {
+        wheelDown(view());
+        return lineShownWhole(view(), view().GetLastPosition());
+    })) << "first shown: " << firstShownLine();
+    for (size_t first = 90; first < 100; first += 5)
+    {
+        deliver(first, 5);
+        EXPECT_TRUE(waitUntil([&] { return showsBlockWhole(first + 4); })) << "first shown: " << firstShownLine();
+    }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Views, ViewPlaceTest, ::testing::ValuesIn(kPlaceCases), caseName<PlaceCase>);
