@@ -383,7 +383,8 @@ int SoakApp::OnRun()
 
     const std::vector<Clock::time_point> times = server.blockTimes();
     const size_t blocks = times.size() - 1;
-    const double early = linesPerSecond(times, 1, options.reportEvery);
+    // The third block: the first two also meet the window's start.
+    const double early = linesPerSecond(times, 2, options.reportEvery);
     const double late = linesPerSecond(times, blocks - 1, options.reportEvery);
     std::printf("\nsoak of %zu lines, %s; at the end:%s\n", options.lines, finished ? "all shown" : "NOT all shown",
                 fills.c_str());
@@ -394,9 +395,9 @@ int SoakApp::OnRun()
     std::printf("| longest gap between 10 ms timer ticks | %.0f ms |\n", gaps.longestMs());
     std::printf("| longest gap at a tick that found a view cut (%zu such ticks) | %.0f ms |\n", gaps.cutTicks(),
                 gaps.longestAtCutMs());
-    std::printf("| pace, second block of %zu lines | %.0f lines/s |\n", options.reportEvery, early);
+    std::printf("| pace, third block of %zu lines | %.0f lines/s |\n", options.reportEvery, early);
     std::printf("| pace, last block of %zu lines | %.0f lines/s |\n", options.reportEvery, late);
-    std::printf("| last / second | %.2f |\n", late / early);
+    std::printf("| time of the last block / the third's | %.2f |\n", early / late);
     std::printf("| closing the full window | %s after %.2f s |\n", closed ? "destroyed" : "NOT destroyed", closeSeconds);
     return finished ? 0 : 1;
 }
