@@ -216,8 +216,9 @@ void frontend::readInput()
         m_inputPacing.read(readAvailable(lines), kReadChunk);
         handleLines(lines);
     }
-    // A long line takes at most half the turn, and showing the rest.
-    handleWaitingLines(now + kTurnTime / 2);
+    // A long line takes a quarter of the turn: the rest is for showing what
+    // was read, and for the slice of a trim that the turn may also cut.
+    handleWaitingLines(now + kTurnTime / 4);
     m_views.showGatheredUntil(now + kTurnTime);
     drawAttentionToAlarms();
 }
@@ -277,6 +278,9 @@ void frontend::handleLines(std::vector<FramedLine>& lines)
 
 void frontend::handleWaitingLines(std::chrono::steady_clock::time_point until)
 {
+    // Asked once, not for every line: on Windows each asks the system, and
+    // under Wine that took some 20 µs a line.
+    m_activeWhileHandling = IsActive();
     for (;;)
     {
         if (m_longLine)
@@ -406,7 +410,7 @@ void frontend::drawAttentionToAlarms()
 void frontend::noteShown(Page page, const wxString& block)
 {
     const int notebookPage = notebookPageOf(page);
-    const bool seen = IsActive() && m_notebook->GetSelection() == notebookPage;
+    const bool seen = m_activeWhileHandling && m_notebook->GetSelection() == notebookPage;
     m_notifier.notice().noteShown(notebookPage, nameOf(page), block, seen, page == Page::Log);
 }
 

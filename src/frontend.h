@@ -106,6 +106,8 @@ protected:
     // Lines read and not handled yet, after the long line being handled.
     std::unique_ptr<LongLine> m_longLine;
     std::deque<FramedLine> m_waitingLines;
+    // Whether the window was active when the lines being handled came.
+    bool m_activeWhileHandling = false;
     ViewTable m_views{*this, *m_zveiText, *m_fmsText, *m_pocsagText, *m_logText};
     wxTimer m_connectTimeout;
     AlarmAttention m_attention;
