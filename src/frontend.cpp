@@ -48,6 +48,24 @@ int notebookPageOf(Page page)
     return 0;
 }
 
+// The view that shows a line of `kind`.
+Page pageOf(LineKind kind)
+{
+    switch (kind)
+    {
+    case LineKind::Zvei:
+        return Page::Zvei;
+    case LineKind::Fms:
+        return Page::Fms;
+    case LineKind::Pocsag:
+        return Page::Pocsag;
+    case LineKind::Failure:
+    case LineKind::Other:
+        break;
+    }
+    return Page::Log;
+}
+
 const char* nameOf(Page page)
 {
     switch (page)
@@ -168,7 +186,7 @@ void frontend::OnSocketInput(wxSocketEvent&)
 void frontend::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (!m_inputPacing.readDue() && m_views.allShown())
+    if (!m_inputPacing.readDue() && inputHandled() && m_views.allShown())
         return;
     // An exception that leaves an idle handler would end the program.
     try
@@ -184,23 +202,26 @@ void frontend::OnIdle(wxIdleEvent& event)
         m_views.append(Page::Log, kUnnamedInternalErrorNote);
     }
     // What this turn left for the next: no notification comes for it.
-    if (!m_views.allShown())
+    if (!inputHandled() || !m_views.allShown())
         event.RequestMore();
 }
 
 void frontend::readInput()
 {
-    const auto deadline = std::chrono::steady_clock::now() + kTurnTime;
+    const auto now = std::chrono::steady_clock::now();
     // A read that fills the buffer keeps the next one due, at the next idle
     // turn: the toolkit notifies again while data is waiting. It comes once
-    // the lines of the last one are all shown.
-    if (m_views.allShown())
+    // the lines of the last one are all handled and shown.
+    if (inputHandled() && m_views.allShown())
     {
         std::vector<FramedLine> lines;
         m_inputPacing.read(readAvailable(lines), kReadChunk);
         handleLines(lines);
     }
-    m_views.showGatheredUntil(deadline);
+    // A long line takes a quarter of the turn: the rest is for showing what
+    // was read, and for the slice of a trim that the turn may also cut.
+    handleWaitingLines(now + kTurnTime / 4);
+    m_views.showGatheredUntil(now + kTurnTime);
     drawAttentionToAlarms();
 }
 
@@ -229,6 +250,7 @@ void frontend::endConnection()
     if (m_framer.takeUnfinished(unfinished))
         lines.push_back(std::move(unfinished));
     handleLines(lines);
+    handleWaitingLines(std::chrono::steady_clock::time_point::max());
 
     m_connectTimeout.Stop();
     const LostCommands lost = m_link.drop();
@@ -248,19 +270,73 @@ size_t frontend::readAvailable(std::vector<FramedLine>& lines)
     return count;
 }
 
-void frontend::handleLines(const std::vector<FramedLine>& lines)
+// Queued behind any line still being handled, and handled in order by
+// handleWaitingLines.
+void frontend::handleLines(std::vector<FramedLine>& lines)
 {
-    for (const FramedLine& line : lines)
+    for (FramedLine& line : lines)
+        m_waitingLines.push_back(std::move(line));
+}
+
+void frontend::handleWaitingLines(std::chrono::steady_clock::time_point until)
+{
+    // Asked once, not for every line: on Windows each asks the system, and
+    // under Wine that took some 20 µs a line.
+    m_activeWhileHandling = IsActive();
+    for (;;)
     {
-        try
+        if (m_longLine)
         {
-            handleLine(line);
+            try
+            {
+                while (!m_longLine->advance(kLongLineSliceBytes))
+                {
+                    if (std::chrono::steady_clock::now() >= until)
+                        return;
+                }
+                showLongLine(*m_longLine);
+            }
+            catch (const std::exception& error)
+            {
+                const FramedLine& line = m_longLine->line();
+                m_views.gather(Page::Log, buildUnhandledLineNote(error.what(), convertBytesToText(line.bytes)));
+            }
+            m_longLine.reset();
         }
-        catch (const std::exception& error)
+        while (!m_longLine && !m_waitingLines.empty())
         {
-            m_views.gather(Page::Log, buildUnhandledLineNote(error.what(), convertBytesToText(line.bytes)));
+            FramedLine line = std::move(m_waitingLines.front());
+            m_waitingLines.pop_front();
+            try
+            {
+                if (line.bytes.size() >= kLongLineBytes)
+                    m_longLine = std::make_unique<LongLine>(std::move(line), m_showServerCheck->GetValue());
+                else
+                    handleLine(line);
+            }
+            catch (const std::exception& error)
+            {
+                m_views.gather(Page::Log, buildUnhandledLineNote(error.what(), convertBytesToText(line.bytes)));
+            }
         }
+        if (!m_longLine)
+            return;
     }
+}
+
+void frontend::showLongLine(LongLine& line)
+{
+    const LineKind kind = line.kind();
+    if (kind != LineKind::Other)
+        m_attention.noteAlarm();
+    if (kind != LineKind::Other && line.bytesCut() > 0)
+        m_views.gather(Page::Log, buildCutLineNote(line.code(), line.bytesCut()));
+    const Page page = pageOf(kind);
+    const wxString block = line.takeBlock();
+    m_views.gatherShown(page, block);
+    if (kind != LineKind::Other)
+        noteShown(page, block);
+    m_views.gatherShown(Page::Log, line.takeNote());
 }
 
 void frontend::handleLine(const FramedLine& framed)
@@ -341,7 +417,7 @@ void frontend::noteShown(Page page, const wxString& block)
 
 bool frontend::operatorSees(Page page, int notebookPage)
 {
-    if (!IsActive() || m_notebook->GetSelection() != notebookPage)
+    if (!m_activeWhileHandling || m_notebook->GetSelection() != notebookPage)
         return false;
     if (!m_notifier.screenReaderRunning())
         return true;

@@ -6,6 +6,7 @@
 #include "connection_life.h"
 #include "input_pacing.h"
 #include "line_framer.h"
+#include "long_line.h"
 #include "operator_notes.h"
 #include "pelvaro_base.h"
 #include "server_lines.h"
@@ -16,6 +17,8 @@
 #include <wx/timer.h>
 
 #include <chrono>
+#include <deque>
+#include <memory>
 #include <vector>
 
 // The main window: connects to the brenvad server, shows what it sends and
@@ -25,8 +28,9 @@
 // sends what fits, the rest going out from a retry timer. A waiting read or
 // write would run a nested event loop in which the window can be closed under
 // the running handler. Input is read in the window's idle turns, one read a
-// turn (see InputPacing), and a turn shows no more of what was read than fits
-// in kTurnTime, so that a flood never keeps input, drawing and timers waiting.
+// turn (see InputPacing), a line of megabytes is handled in slices over turns
+// (see LongLine), and a turn shows no more of what was read than fits in
+// kTurnTime, so that a flood never keeps input, drawing and timers waiting.
 class frontend : public Pelvaro
 {
 public:
@@ -57,6 +61,12 @@ private:
     void OnSocketInput(wxSocketEvent& event);
     void OnIdle(wxIdleEvent& event);
     void readInput();
+    // Whether every line read so far has been handled (and its text gathered).
+    bool inputHandled() const { return !m_longLine && m_waitingLines.empty(); }
+    // Handles the lines read, in order, a long one in slices, until all are
+    // or `until` has passed.
+    void handleWaitingLines(std::chrono::steady_clock::time_point until);
+    void showLongLine(LongLine& line);
     void OnSocketConnection(wxSocketEvent& event);
     void OnSocketLost(wxSocketEvent& event);
     void OnConnectTimeout(wxTimerEvent& event);
@@ -69,7 +79,7 @@ private:
     void endConnection();
 
     size_t readAvailable(std::vector<FramedLine>& lines);
-    void handleLines(const std::vector<FramedLine>& lines);
+    void handleLines(std::vector<FramedLine>& lines);
     void handleLine(const FramedLine& framed);
     void appendAlarm(Page page, const AlarmLayout& layout, const wxArrayString* fields);
     // Asks for the operator's attention if an alarm or a failure report was
@@ -97,6 +107,11 @@ protected:
     SocketCommandLink m_link;
     LineFramer m_framer;
     InputPacing m_inputPacing;
+    // Lines read and not handled yet, after the long line being handled.
+    std::unique_ptr<LongLine> m_longLine;
+    std::deque<FramedLine> m_waitingLines;
+    // Whether the window was active when the lines being handled came.
+    bool m_activeWhileHandling = false;
     ViewTable m_views{*this, *m_zveiText, *m_fmsText, *m_pocsagText, *m_logText};
     wxTimer m_connectTimeout;
     AlarmAttention m_attention;

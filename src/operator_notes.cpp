@@ -19,9 +19,11 @@ wxString buildCutLineNote(const wxString& code, size_t bytesCut)
                             code, bytesCut);
 }
 
+const wxString kUndecodableNoteLead = "Pelvaro: Alarmtext nicht dekodierbar: ";
+
 wxString buildUndecodableNote(const wxArrayString& fields)
 {
-    return "Pelvaro: Alarmtext nicht dekodierbar: " + wxJoin(fields, ':', 0) + "\n";
+    return kUndecodableNoteLead + wxJoin(fields, ':', 0) + "\n";
 }
 
 wxString buildUnhandledLineNote(const char* why, const wxString& line)

@@ -20,8 +20,10 @@ wxString buildLeftOutLinesNote(size_t count);
 // An alarm or failure line with the code `code` was cut at the length limit.
 wxString buildCutLineNote(const wxString& code, size_t bytesCut);
 
-// An alarm whose text could not be decoded, named by all its fields.
+// An alarm whose text could not be decoded, named by all its fields, which
+// follow kUndecodableNoteLead, joined by ":", and end with a line end.
 wxString buildUndecodableNote(const wxArrayString& fields);
+extern const wxString kUndecodableNoteLead;
 
 // A line that could not be handled, with why and the line as received.
 wxString buildUnhandledLineNote(const char* why, const wxString& line);

@@ -35,8 +35,13 @@ ViewTable::ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxText
 
 void ViewTable::gather(Page page, const wxString& text, size_t leftOutAtEnd)
 {
+    gatherShown(page, makeDisplayable(text, leftOutAtEnd));
+}
+
+void ViewTable::gatherShown(Page page, const wxString& shown)
+{
     View& view = viewOf(page);
-    view.gathered.add(makeDisplayable(text, leftOutAtEnd));
+    view.gathered.add(shown);
     view.pace.waiting(view.gathered.text().length());
 }
 

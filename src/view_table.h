@@ -46,10 +46,12 @@ public:
     ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxTextCtrl& pocsag, wxTextCtrl& log);
 
     // Gathers `text`, made fit for a view (with `leftOutAtEnd` as
-    // makeDisplayable takes it), as one block for `page`: while one
-    // notification is handled, so that a burst costs one append per view
-    // rather than one per line.
+    // makeDisplayable takes it), as one block for `page`, to be shown with
+    // the rest of what an idle turn read, so that a burst costs a few appends
+    // per view rather than one per line.
     void gather(Page page, const wxString& text, size_t leftOutAtEnd = 0);
+    // The same for text already fit for a view (see DisplayableText).
+    void gatherShown(Page page, const wxString& shown);
     // Appends what was gathered.
     void showGathered();
     // Appends what was gathered, the views in turn, as far as it is expected
