@@ -1,7 +1,6 @@
 #pragma once
 
-#include "alarm_attention.h"
-#include "alarm_notifier.h"
+#include "alarm_announcer.h"
 #include "client_commands.h"
 #include "connection_life.h"
 #include "input_pacing.h"
@@ -14,7 +13,6 @@
 #include "view_table.h"
 
 #include <wx/socket.h>
-#include <wx/timer.h>
 
 #include <chrono>
 #include <deque>
@@ -51,8 +49,6 @@ protected:
 
 private:
     static constexpr size_t kReadChunk = 64 * 1024;
-    // A connection attempt that gets no answer is given up after this long.
-    static constexpr int kConnectTimeoutMs = 30000;
     // About how long one idle turn shows what was read, so that a timer, a
     // click or a drawing waits no longer (see ViewTable::showGatheredUntil).
     static constexpr std::chrono::milliseconds kTurnTime{100};
@@ -69,30 +65,18 @@ private:
     void showLongLine(LongLine& line);
     void OnSocketConnection(wxSocketEvent& event);
     void OnSocketLost(wxSocketEvent& event);
-    void OnConnectTimeout(wxTimerEvent& event);
-    void OnActivate(wxActivateEvent& event);
-    void OnCharHook(wxKeyEvent& event);
-    void OnPageChanged(wxBookCtrlEvent& event);
 
-    void startConnection();
     // Shows what the server still sent and reports the connection lost.
     void endConnection();
 
     size_t readAvailable(std::vector<FramedLine>& lines);
     void handleLines(std::vector<FramedLine>& lines);
     void handleLine(const FramedLine& framed);
-    void appendAlarm(Page page, const AlarmLayout& layout, const wxArrayString* fields);
-    // Asks for the operator's attention if an alarm or a failure report was
-    // shown while another window is active.
-    void drawAttentionToAlarms();
-    // Notes for the notification a block shown on `page`.
-    void noteShown(Page page, const wxString& block);
-    // Whether the operator sees what `page` shows: the window active, the
-    // page shown and, for one who listens, the focus in its view.
-    bool operatorSees(Page page, int notebookPage);
-    // Brings the window forward on the notebook page `page`, as the operator
-    // asked by clicking a notification.
-    void showPageAsked(int page);
+    void appendAlarm(View view, const AlarmLayout& layout, const wxArrayString* fields);
+    // Notes in the Log the exception being handled, with `line` if it was
+    // being handled: an exception that left a socket or idle handler would
+    // end the program, and one line must not stop the rest.
+    void noteInternalError(const FramedLine* line = nullptr);
 
     void sendCommand(const Command& command);
 
@@ -110,11 +94,7 @@ protected:
     // Lines read and not handled yet, after the long line being handled.
     std::unique_ptr<LongLine> m_longLine;
     std::deque<FramedLine> m_waitingLines;
-    // Whether the window was active when the lines being handled came.
-    bool m_activeWhileHandling = false;
     ViewTable m_views{*this, *m_zveiText, *m_fmsText, *m_pocsagText, *m_logText};
-    wxTimer m_connectTimeout;
-    AlarmAttention m_attention;
-    AlarmNotifier m_notifier{*this, [this](int page) { showPageAsked(page); },
-                             [this] { m_views.append(Page::Log, buildNotificationsUnavailableNote()); }};
+    AlarmAnnouncer m_announcer{*this, *m_notebook, m_views,
+                               [this] { m_views.append(View::Log, buildNotificationsUnavailableNote()); }};
 };

@@ -25,13 +25,17 @@ wxString buildCutLineNote(const wxString& code, size_t bytesCut);
 wxString buildUndecodableNote(const wxArrayString& fields);
 extern const wxString kUndecodableNoteLead;
 
-// A line that could not be handled, with why and the line as received.
+// A line that could not be handled, with why (nullptr where nothing names
+// it) and the line as received.
 wxString buildUnhandledLineNote(const char* why, const wxString& line);
 
-// A socket handler failed for the reason `why`, or for one that nothing
-// names.
+// What the exception being handled says of itself, or nullptr where it is
+// no std::exception. Only inside a catch: the text is the exception's.
+const char* whyOfCurrentException();
+
+// A handler of the window failed for the reason `why`, or for one that
+// nothing names (nullptr).
 wxString buildInternalErrorNote(const char* why);
-extern const char* const kUnnamedInternalErrorNote;
 
 // A login was not sent because the user name, or the password, holds a
 // character that ISO-8859-1 has no byte for.
