@@ -7,6 +7,7 @@
 // within one run; every figure is a median with its spread.
 //
 //   burst_bench [--lines N] [--runs R]
+//   burst_bench --wake-ups     the wake-ups per alarm alone
 
 #include "demo_events.h"
 #include "gtk_complaints.h"
@@ -396,6 +397,39 @@ void measureMemory(DialogAnswers& dialogs, long blocks, long& beforeKb, long& af
     closeAndWaitForDestruction(window);
 }
 
+long voluntaryContextSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// How often the GUI thread gave up the processor (each time it waits and is
+// woken again) per alarm, with `lines` alarms `gap` apart: the wake-ups
+// that each alarm costs the system.
+double measureWakeUpsPerAlarm(DialogAnswers& dialogs, int lines, std::chrono::milliseconds gap)
+{
+    PacedServer server(lines, gap);
+    FrontendProbe* window = openWindowAt(dialogs, server.port());
+    size_t shown = 0;
+    window->m_zveiText->Bind(wxEVT_TEXT, [&](wxCommandEvent&) { ++shown; });
+    // One timer for the whole span, as for the idle figure, started at the
+    // first alarm: the bench itself does not wake the loop meanwhile.
+    runLoopUntil([&] { return shown > 0; }, std::chrono::seconds(10));
+    const long before = voluntaryContextSwitches();
+    const size_t shownBefore = shown;
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    wxTimer stop;
+    stop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    stop.StartOnce(static_cast<int>((gap * (lines - 10)).count()));
+    loop.Run();
+    const long switches = voluntaryContextSwitches() - before;
+    const size_t alarms = shown - shownBefore;
+    closeAndWaitForDestruction(window);
+    return alarms ? static_cast<double>(switches) / alarms : 0;
+}
+
 double measureIdleCpu(DialogAnswers& dialogs, std::chrono::seconds settle, std::chrono::seconds span)
 {
     PacedServer silent(0, std::chrono::milliseconds(0));
@@ -447,6 +481,13 @@ int BenchApp::OnRun()
     g_guiThread = std::this_thread::get_id();
     DialogAnswers dialogs;
     dialogs.Register();
+    if (argc == 2 && wxString(argv[1]) == "--wake-ups")
+    {
+        std::printf("| GUI thread wake-ups per alarm, 10 alarms/s for 30 s | %.2f | <= 2.5 |\n",
+                    measureWakeUpsPerAlarm(dialogs, 310, std::chrono::milliseconds(100)));
+        dialogs.Unregister();
+        return 0;
+    }
 
     const Prepared prepared = prepareBurst(m_lines);
     const auto server = startBurstServer(m_lines);
@@ -478,6 +519,7 @@ int BenchApp::OnRun()
     long afterKb = 0;
     measureMemory(dialogs, 100000, beforeKb, afterKb);
     const double idleMs = measureIdleCpu(dialogs, std::chrono::seconds(10), std::chrono::seconds(10));
+    const double wakeUps = measureWakeUpsPerAlarm(dialogs, 310, std::chrono::milliseconds(100));
 
     const Spread pelvaro = spreadOf(pelvaroMs);
     const Spread floor = spreadOf(floorMs);
@@ -497,6 +539,8 @@ int BenchApp::OnRun()
     std::printf("| resident memory before / after 100,000 blocks | %ld / %ld KB | |\n", beforeKb, afterKb);
     std::printf("| memory per block | %.2f KB | <= 1 KB |\n", (afterKb - beforeKb) / 100000.0);
     std::printf("| GUI thread CPU over 10 s, connected and silent | %.1f ms | 0 |\n", idleMs);
+    std::printf("| GUI thread wake-ups (voluntary context switches) per alarm, 10 alarms/s for 30 s | %.2f | <= 2.5 |\n",
+                wakeUps);
     std::printf("| GTK warnings and criticals beyond the known layout ones | %ld | 0 |\n", m_gtkComplaints);
     dialogs.Unregister();
     return 0;

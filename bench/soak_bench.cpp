@@ -15,6 +15,10 @@
 //              [--limits-divided-by D] every view limit divided by D
 //              [--report-every N]     lines between reports (default 500,000);
 //                                     long lines take GTK long to lay out
+//              [--then-line-feeds N]  after the flood, alarms whose texts are
+//                                     N line feeds each (16 MiB lines at
+//                                     8,388,608), once the views are full
+//              [--then-lines M]       so many of those (default 30)
 
 #include "demo_events.h"
 #include "hex_codec.h"
@@ -54,6 +58,8 @@ struct SoakOptions
     size_t lineFeeds = 0;   // if not 0, every alarm text is so many line feeds
     size_t limitsDividedBy = 1;
     size_t reportEvery = 500000;  // lines; also the block over which a pace is taken
+    size_t thenLineFeeds = 0;     // if not 0, alarms of so many line feeds follow the flood
+    size_t thenLines = 30;
 };
 
 // Alarm `number`, of the three kinds in turn, with the text `hex`.
@@ -163,6 +169,11 @@ private:
                 m_blockTimes.push_back(Clock::now());
             }
         }
+        for (size_t i = 0; m_options.thenLineFeeds > 0 && i < m_options.thenLines; ++i)
+        {
+            if (!sendAll(client, lineFeedsAlarmLine(i, m_options.thenLineFeeds)))
+                break;
+        }
         sendAll(client, kLastLine);
         // The client closes; wait for that before closing, so that nothing is lost.
         char byte;
@@ -231,6 +242,10 @@ SoakOptions parseOptions(int argc, const wxCmdLineArgsArray& argv)
             options.lineFeeds = static_cast<size_t>(std::atol(wxString(argv[++i]).mb_str()));
         else if (option == "--limits-divided-by" && hasValue)
             options.limitsDividedBy = std::max<size_t>(1, std::atol(wxString(argv[++i]).mb_str()));
+        else if (option == "--then-line-feeds" && hasValue)
+            options.thenLineFeeds = static_cast<size_t>(std::atol(wxString(argv[++i]).mb_str()));
+        else if (option == "--then-lines" && hasValue)
+            options.thenLines = static_cast<size_t>(std::atol(wxString(argv[++i]).mb_str()));
         else if (option == "--report-every" && hasValue)
             options.reportEvery = std::max<size_t>(1, std::atol(wxString(argv[++i]).mb_str()));
     }
@@ -326,6 +341,8 @@ int SoakApp::OnRun()
     std::printf("soak of %zu %s lines, alarm texts of %s, limits divided by %zu; resident at start %ld MB\n",
                 options.lines, options.onlyZvei ? "ZVEI" : "mixed (ZVEI, FMS, POCSAG, echoed)", texts.c_str(),
                 options.limitsDividedBy, startKb / 1024);
+    if (options.thenLineFeeds > 0)
+        std::printf("then %zu alarms of %zu line feeds each\n", options.thenLines, options.thenLineFeeds);
     std::printf("lines sent: pace, resident over start, longest gap so far; per view: lines/characters\n");
 
     long ceilingKb = startKb;
@@ -366,7 +383,8 @@ int SoakApp::OnRun()
 
     const std::vector<Clock::time_point> times = server.blockTimes();
     const size_t blocks = times.size() - 1;
-    const double early = linesPerSecond(times, 1, options.reportEvery);
+    // The third block: the first two also meet the window's start.
+    const double early = linesPerSecond(times, 2, options.reportEvery);
     const double late = linesPerSecond(times, blocks - 1, options.reportEvery);
     std::printf("\nsoak of %zu lines, %s; at the end:%s\n", options.lines, finished ? "all shown" : "NOT all shown",
                 fills.c_str());
@@ -377,9 +395,9 @@ int SoakApp::OnRun()
     std::printf("| longest gap between 10 ms timer ticks | %.0f ms |\n", gaps.longestMs());
     std::printf("| longest gap at a tick that found a view cut (%zu such ticks) | %.0f ms |\n", gaps.cutTicks(),
                 gaps.longestAtCutMs());
-    std::printf("| pace, second block of %zu lines | %.0f lines/s |\n", options.reportEvery, early);
+    std::printf("| pace, third block of %zu lines | %.0f lines/s |\n", options.reportEvery, early);
     std::printf("| pace, last block of %zu lines | %.0f lines/s |\n", options.reportEvery, late);
-    std::printf("| last / second | %.2f |\n", late / early);
+    std::printf("| time of the last block / the third's | %.2f |\n", early / late);
     std::printf("| closing the full window | %s after %.2f s |\n", closed ? "destroyed" : "NOT destroyed", closeSeconds);
     return finished ? 0 : 1;
 }

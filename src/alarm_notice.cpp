@@ -93,14 +93,13 @@ wxString escapeMarkup(const wxString& text)
     return escaped;
 }
 
-void AlarmNotice::noteShown(int page, const char* pageName, const wxString& block, bool seen, bool failure)
+void AlarmNotice::noteShown(View view, const wxString& block, bool seen, bool failure)
 {
     if (seen)
         return;
     ++m_unseen;
     m_waiting = true;
-    m_page = page;
-    m_pageName = pageName;
+    m_view = view;
     m_failure = failure;
     m_start = startOf(block, linesOfNotice(failure), kKeptStart);
     m_words = failure ? wxString() : wordsOf(block, kKeptStart);
@@ -125,11 +124,11 @@ bool AlarmNotice::takeDue(Clock::time_point now, bool screenReaderRunning, Notic
         wait = kMinGap - (now - m_lastShown);
         return false;
     }
-    notice.title = m_pageName;
+    notice.title = pageShowing(m_view).viewName;
     notice.text = buildNoticeBody(m_words, m_start, m_failure);
     if (m_unseen > 1)
         notice.text << "\n" << wxString::Format("%zu neue Meldungen seit dem letzten Blick", m_unseen);
-    notice.page = m_page;
+    notice.page = pageIndexOf(m_view);
     notice.separate = screenReaderRunning && m_onScreen;
     m_waiting = false;
     m_onScreen = true;

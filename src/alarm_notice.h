@@ -1,5 +1,7 @@
 #pragma once
 
+#include "notebook_pages.h"
+
 #include <wx/string.h>
 
 #include <chrono>
@@ -23,17 +25,16 @@ public:
 
     struct Notice
     {
-        wxString title;  // the page's name
+        wxString title;  // the name of the view that shows the block
         wxString text;   // the alarm's words, its first line as the view shows it, then the count
         int page = 0;    // the notebook page that shows the block
         bool separate = false;  // withdraw the one before and show this as a new one
     };
 
-    // A block was shown on the notebook page `page`, named `pageName`; `seen`
-    // when the operator is looking at it. Keeps only the parts of the block
+    // A block was shown in `view`; `seen` when the operator is looking at it. Keeps only the parts of the block
     // that a notification shows, so that it costs little at a burst. A failure
     // report's first line says only "FAIL:": its second line goes with it.
-    void noteShown(int page, const char* pageName, const wxString& block, bool seen, bool failure = false);
+    void noteShown(View view, const wxString& block, bool seen, bool failure = false);
     // The operator looked: the window was activated, a page shown or the
     // notification clicked. True when a notification has gone out since the
     // last look: it is stale now, and to be withdrawn.
@@ -50,8 +51,7 @@ private:
     bool m_onScreen = false; // one went out since the operator last looked
     bool m_everShown = false;
     Clock::time_point m_lastShown;
-    int m_page = 0;
-    const char* m_pageName = "";
+    View m_view = View::Log;
     wxString m_start;  // the newest block's start, as received
     wxString m_words;  // the start of its words, as received
     bool m_failure = false;

@@ -21,9 +21,9 @@ AlarmNotifier::~AlarmNotifier()
     m_timer.Stop();
 }
 
-void AlarmNotifier::noteShown(int page, const char* pageName, const wxString& block, bool seen, bool failure)
+void AlarmNotifier::noteShown(View view, const wxString& block, bool seen, bool failure)
 {
-    m_notice.noteShown(page, pageName, block, seen, failure);
+    m_notice.noteShown(view, block, seen, failure);
 }
 
 void AlarmNotifier::update()

@@ -52,7 +52,7 @@ public:
     ~AlarmNotifier() override;
 
     // A block was shown; see AlarmNotice::noteShown.
-    void noteShown(int page, const char* pageName, const wxString& block, bool seen, bool failure);
+    void noteShown(View view, const wxString& block, bool seen, bool failure);
     // Shows what is due, or sets the timer for it.
     void update();
     // The operator looked: what was shown is withdrawn, the count starts again.

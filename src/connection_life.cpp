@@ -1,25 +1,56 @@
 #include "connection_life.h"
 
+#include "server_prompt.h"
+
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
-ConnectionLife::ConnectionLife(wxWindow& window, std::function<void()> afterBox)
-    : m_window(window), m_afterBox(std::move(afterBox))
+ConnectionLife::ConnectionLife(wxWindow& window, wxSocketClient& socket, std::function<void()> afterBox)
+    : m_window(window), m_socket(socket), m_afterBox(std::move(afterBox))
 {
+    Connect(m_timeout.GetId(), wxEVT_TIMER, wxTimerEventHandler(ConnectionLife::OnTimeout), nullptr, this);
+}
+
+ConnectionLife::~ConnectionLife()
+{
+    m_timeout.Stop();
+}
+
+void ConnectionLife::attempt(wxIPV4address& address)
+{
+    // An address that cannot be set, or a connect that fails at once, brings
+    // no lost notification; report it the same way so that it is never silent.
+    if (!askForServerAddress(address) ||
+        (!m_socket.Connect(address, false) && m_socket.LastError() != wxSOCKET_WOULDBLOCK))
+    {
+        reportLostLater();
+        return;
+    }
+    m_timeout.StartOnce(kConnectTimeoutMs);
+}
+
+void ConnectionLife::OnTimeout(wxTimerEvent&)
+{
+    if (m_connected)
+        return;
+    m_socket.Close();
+    reportLostLater();
 }
 
 bool ConnectionLife::admit()
 {
     if (m_lostReported)
         return false;
+    m_timeout.Stop();
     m_connected = true;
     return true;
 }
 
 bool ConnectionLife::end()
 {
+    m_timeout.Stop();
     const bool stood = m_connected;
     m_connected = false;
     return stood;

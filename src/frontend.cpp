@@ -1,96 +1,32 @@
 #include "frontend.h"
 
 #include "operator_notes.h"
+#include "page_keys.h"
 #include "scaled_layout.h"
 #include "screen_reader_name.h"
 #include "server_lines.h"
-#include "server_prompt.h"
 #include "tab_cycle.h"
 
 #include <wx/notebook.h>
-
-namespace
-{
-// Ctrl+PgDn and Ctrl+PgUp go to the next and the previous page: +1, -1, or 0
-// for any other key.
-int pageStepOf(const wxKeyEvent& key)
-{
-    if (key.GetModifiers() != wxMOD_CONTROL)
-        return 0;
-    switch (key.GetKeyCode())
-    {
-    case WXK_PAGEDOWN:
-    case WXK_NUMPAD_PAGEDOWN:
-        return 1;
-    case WXK_PAGEUP:
-    case WXK_NUMPAD_PAGEUP:
-        return -1;
-    default:
-        return 0;
-    }
-}
-
-// The notebook page that shows `page`'s view, and that page's name: the Log
-// view is on the first page, "Communicate", but its reports go by its name.
-int notebookPageOf(Page page)
-{
-    switch (page)
-    {
-    case Page::Zvei:
-        return 1;
-    case Page::Fms:
-        return 2;
-    case Page::Pocsag:
-        return 3;
-    case Page::Log:
-        break;
-    }
-    return 0;
-}
-
-const char* nameOf(Page page)
-{
-    switch (page)
-    {
-    case Page::Zvei:
-        return "ZVEI";
-    case Page::Fms:
-        return "FMS";
-    case Page::Pocsag:
-        return "POCSAG";
-    case Page::Log:
-        break;
-    }
-    return "Log";
-}
-}  // namespace
 
 frontend::frontend()
     : Pelvaro(nullptr, wxID_ANY, "brenvad Pelvaro", wxDefaultPosition, initialFrameSize(),
               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
       m_socket(new wxSocketClient(wxSOCKET_NOWAIT)),
-      m_connection(*this, [this] { m_views.append(Page::Log, kConnectionLostNote); }),
-      m_link(*m_socket, m_connection,
-             [this] {
-                 endConnection();
-                 m_socket->Close();
-             }),
-      m_connectTimeout(this)
+      m_connection(*this, *m_socket, [this] { m_views.append(View::Log, kConnectionLostNote); }),
+      m_link(*m_socket, m_connection, [this] { endConnection(); })
 {
     fitToTextSize(*m_userText, *m_passText, *m_logText, *m_communicatePanel);
     m_socket->SetEventHandler(*this, 0);
     m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
     m_socket->Notify(true);
     Connect(wxEVT_SOCKET, wxSocketEventHandler(frontend::OnSocketEvent), nullptr, this);
-    Connect(wxEVT_TIMER, wxTimerEventHandler(frontend::OnConnectTimeout), nullptr, this);
-    Connect(wxEVT_ACTIVATE, wxActivateEventHandler(frontend::OnActivate), nullptr, this);
-    Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(frontend::OnCharHook), nullptr, this);
+    Connect(wxEVT_IDLE, wxIdleEventHandler(frontend::OnIdle), nullptr, this);
     nameForScreenReaders(*m_notebook, "Seiten");
     keepTabGoingRound(*m_notebook);
-    m_notebook->Connect(wxEVT_NOTEBOOK_PAGE_CHANGED, wxBookCtrlEventHandler(frontend::OnPageChanged), nullptr, this);
-    Connect(wxEVT_IDLE, wxIdleEventHandler(frontend::OnIdle), nullptr, this);
+    turnPagesWithKeys(*m_notebook);
 
-    startConnection();
+    m_connection.attempt(m_address);
 
     m_showClientCheck->SetValue(true);
     m_showServerCheck->SetValue(true);
@@ -101,32 +37,6 @@ frontend::~frontend()
     // Queued notifications must not reach the half-destroyed window.
     m_socket->Notify(false);
     m_socket->Destroy();
-}
-
-void frontend::startConnection()
-{
-    // An address that cannot be set, or a connect that fails at once, brings
-    // no lost notification; report it the same way so that it is never silent.
-    if (!askForServerAddress(m_address))
-    {
-        m_connection.reportLostLater();
-        return;
-    }
-    if (!m_socket->Connect(m_address, false) && m_socket->LastError() != wxSOCKET_WOULDBLOCK)
-    {
-        m_connection.reportLostLater();
-        return;
-    }
-    // The system would go on resending an unanswered request for minutes.
-    m_connectTimeout.StartOnce(kConnectTimeoutMs);
-}
-
-void frontend::OnConnectTimeout(wxTimerEvent&)
-{
-    if (m_connection.connected())
-        return;
-    m_socket->Close();
-    m_connection.reportLostLater();
 }
 
 void frontend::OnSocketEvent(wxSocketEvent& event)
@@ -149,13 +59,9 @@ void frontend::OnSocketEvent(wxSocketEvent& event)
             break;
         }
     }
-    catch (const std::exception& error)
-    {
-        m_views.append(Page::Log, buildInternalErrorNote(error.what()));
-    }
     catch (...)
     {
-        m_views.append(Page::Log, kUnnamedInternalErrorNote);
+        noteInternalError();
     }
 }
 
@@ -168,48 +74,45 @@ void frontend::OnSocketInput(wxSocketEvent&)
 void frontend::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (!m_inputPacing.readDue() && m_views.allShown())
+    if (!m_inputPacing.readDue() && inputHandled() && m_views.allShown())
         return;
     // An exception that leaves an idle handler would end the program.
     try
     {
         readInput();
     }
-    catch (const std::exception& error)
-    {
-        m_views.append(Page::Log, buildInternalErrorNote(error.what()));
-    }
     catch (...)
     {
-        m_views.append(Page::Log, kUnnamedInternalErrorNote);
+        noteInternalError();
     }
     // What this turn left for the next: no notification comes for it.
-    if (!m_views.allShown())
+    if (!inputHandled() || !m_views.allShown())
         event.RequestMore();
 }
 
 void frontend::readInput()
 {
-    const auto deadline = std::chrono::steady_clock::now() + kTurnTime;
+    const auto now = std::chrono::steady_clock::now();
     // A read that fills the buffer keeps the next one due, at the next idle
     // turn: the toolkit notifies again while data is waiting. It comes once
-    // the lines of the last one are all shown.
-    if (m_views.allShown())
+    // the lines of the last one are all handled and shown.
+    if (inputHandled() && m_views.allShown())
     {
         std::vector<FramedLine> lines;
         m_inputPacing.read(readAvailable(lines), kReadChunk);
         handleLines(lines);
     }
-    m_views.showGatheredUntil(deadline);
-    drawAttentionToAlarms();
+    // A long line takes a quarter of the turn: the rest is for showing what
+    // was read, and for the slice of a trim that the turn may also cut.
+    handleWaitingLines(now + kTurnTime / 4);
+    m_views.showGatheredUntil(now + kTurnTime);
+    m_announcer.announce();
 }
 
 void frontend::OnSocketConnection(wxSocketEvent&)
 {
-    if (!m_connection.admit())
-        return;
-    m_connectTimeout.Stop();
-    m_link.tuneSocket();
+    if (m_connection.admit())
+        m_link.tuneSocket();
 }
 
 void frontend::OnSocketLost(wxSocketEvent&)
@@ -229,13 +132,14 @@ void frontend::endConnection()
     if (m_framer.takeUnfinished(unfinished))
         lines.push_back(std::move(unfinished));
     handleLines(lines);
+    handleWaitingLines(std::chrono::steady_clock::time_point::max());
 
-    m_connectTimeout.Stop();
     const LostCommands lost = m_link.drop();
+    m_socket->Close();
     if (m_connection.end() && lost.bytes > 0)
-        m_views.gather(Page::Log, buildLostCommandsNote(lost.bytes, lost.exact));
+        m_views.gather(View::Log, buildLostCommandsNote(lost.bytes, lost.exact));
     m_views.showGathered();
-    drawAttentionToAlarms();
+    m_announcer.announce();
     m_connection.reportLostLater();
 }
 
@@ -248,19 +152,68 @@ size_t frontend::readAvailable(std::vector<FramedLine>& lines)
     return count;
 }
 
-void frontend::handleLines(const std::vector<FramedLine>& lines)
+// Queued behind any line still being handled, and handled in order by
+// handleWaitingLines.
+void frontend::handleLines(std::vector<FramedLine>& lines)
 {
-    for (const FramedLine& line : lines)
+    for (FramedLine& line : lines)
+        m_waitingLines.push_back(std::move(line));
+}
+
+void frontend::handleWaitingLines(std::chrono::steady_clock::time_point until)
+{
+    m_announcer.beginLines();
+    for (;;)
     {
-        try
+        if (m_longLine)
         {
-            handleLine(line);
+            try
+            {
+                while (!m_longLine->advance(kLongLineSliceBytes))
+                {
+                    if (std::chrono::steady_clock::now() >= until)
+                        return;
+                }
+                showLongLine(*m_longLine);
+            }
+            catch (...)
+            {
+                noteInternalError(&m_longLine->line());
+            }
+            m_longLine.reset();
         }
-        catch (const std::exception& error)
+        while (!m_longLine && !m_waitingLines.empty())
         {
-            m_views.gather(Page::Log, buildUnhandledLineNote(error.what(), convertBytesToText(line.bytes)));
+            FramedLine line = std::move(m_waitingLines.front());
+            m_waitingLines.pop_front();
+            try
+            {
+                if (line.bytes.size() >= kLongLineBytes)
+                    m_longLine = std::make_unique<LongLine>(std::move(line), m_showServerCheck->GetValue());
+                else
+                    handleLine(line);
+            }
+            catch (...)
+            {
+                noteInternalError(&line);
+            }
         }
+        if (!m_longLine)
+            return;
     }
+}
+
+void frontend::showLongLine(LongLine& line)
+{
+    const LineKind kind = line.kind();
+    if (kind != LineKind::Other && line.bytesCut() > 0)
+        m_views.gather(View::Log, buildCutLineNote(line.code(), line.bytesCut()));
+    const View view = viewShowing(kind);
+    const wxString block = line.takeBlock();
+    m_views.gatherShown(view, block);
+    if (kind != LineKind::Other)
+        m_announcer.alarmShown(view, block);
+    m_views.gatherShown(View::Log, line.takeNote());
 }
 
 void frontend::handleLine(const FramedLine& framed)
@@ -268,10 +221,8 @@ void frontend::handleLine(const FramedLine& framed)
     const wxString line = convertBytesToText(framed.bytes);
     const wxArrayString fields = splitFields(line);
     const LineKind kind = classifyLine(fields);
-    if (kind != LineKind::Other)
-        m_attention.noteAlarm();
     if (kind != LineKind::Other && framed.bytesCut > 0)
-        m_views.gather(Page::Log, buildCutLineNote(fields[0], framed.bytesCut));
+        m_views.gather(View::Log, buildCutLineNote(fields[0], framed.bytesCut));
     switch (kind)
     {
     case LineKind::Zvei:
@@ -288,106 +239,49 @@ void frontend::handleLine(const FramedLine& framed)
         break;
     case LineKind::Other:
         if (m_showServerCheck->GetValue())
-            m_views.gather(Page::Log, line + "\n", framed.bytesCut);
+            m_views.gather(View::Log, line + "\n", framed.bytesCut);
         break;
     }
 }
 
 void frontend::OnZVEI(const wxArrayString* fields)
 {
-    appendAlarm(Page::Zvei, kZveiLayout, fields);
+    appendAlarm(View::Zvei, kZveiLayout, fields);
 }
 
 void frontend::OnFMS(const wxArrayString* fields)
 {
-    appendAlarm(Page::Fms, kFmsLayout, fields);
+    appendAlarm(View::Fms, kFmsLayout, fields);
 }
 
 void frontend::OnPOCSAG(const wxArrayString* fields)
 {
-    appendAlarm(Page::Pocsag, kPocsagLayout, fields);
+    appendAlarm(View::Pocsag, kPocsagLayout, fields);
 }
 
 void frontend::OnFailure(const wxArrayString* fields)
 {
     const wxString block = buildFailureBlock(*fields);
-    m_views.gather(Page::Log, block);
-    noteShown(Page::Log, block);
+    m_views.gather(View::Log, block);
+    m_announcer.alarmShown(View::Log, block);
 }
 
-void frontend::appendAlarm(Page page, const AlarmLayout& layout, const wxArrayString* fields)
+void frontend::appendAlarm(View view, const AlarmLayout& layout, const wxArrayString* fields)
 {
     const AlarmBlock block = buildAlarmBlock(layout, *fields);
-    m_views.gather(page, block.text);
-    noteShown(page, block.text);
+    m_views.gather(view, block.text);
+    m_announcer.alarmShown(view, block.text);
     if (!block.textDecoded)
-        m_views.gather(Page::Log, buildUndecodableNote(*fields));
+        m_views.gather(View::Log, buildUndecodableNote(*fields));
 }
 
-void frontend::drawAttentionToAlarms()
+void frontend::noteInternalError(const FramedLine* line)
 {
-    // The toolkit flashes the taskbar entry or sets the urgency hint, and
-    // never pushes the window in front of the operator's work.
-    if (m_attention.takeRequest(IsActive()))
-        RequestUserAttention(wxUSER_ATTENTION_ERROR);
-    m_notifier.update();
-}
-
-void frontend::noteShown(Page page, const wxString& block)
-{
-    const int notebookPage = notebookPageOf(page);
-    m_notifier.noteShown(notebookPage, nameOf(page), block, operatorSees(page, notebookPage), page == Page::Log);
-}
-
-bool frontend::operatorSees(Page page, int notebookPage)
-{
-    if (!IsActive() || m_notebook->GetSelection() != notebookPage)
-        return false;
-    if (!m_notifier.screenReaderRunning())
-        return true;
-    const wxTextCtrl* const views[] = {m_zveiText, m_fmsText, m_pocsagText, m_logText};
-    return FindFocus() == views[static_cast<size_t>(page)];
-}
-
-void frontend::showPageAsked(int page)
-{
-    if (IsIconized())
-        Iconize(false);
-    m_notebook->SetSelection(page);
-    Raise();
-    m_notifier.operatorLooked();
-}
-
-void frontend::OnActivate(wxActivateEvent& event)
-{
-    if (event.GetActive())
-    {
-        m_attention.windowActivated();
-        m_notifier.operatorLooked();
-    }
-    event.Skip();
-}
-
-void frontend::OnPageChanged(wxBookCtrlEvent& event)
-{
-    m_notifier.operatorLooked();
-    event.Skip();
-}
-
-void frontend::OnCharHook(wxKeyEvent& event)
-{
-    // A text view takes these keys for itself, and the operator reading an
-    // alarm is in one: the window turns the page first. The tab row keeps
-    // its own handling.
-    const int step = pageStepOf(event);
-    wxWindow* const focus = FindFocus();
-    if (step == 0 || focus == m_notebook || !m_notebook->IsDescendant(focus))
-    {
-        event.Skip();
-        return;
-    }
-    m_notebook->AdvanceSelection(step > 0);
-    m_notebook->GetCurrentPage()->SetFocus();
+    const char* const why = whyOfCurrentException();
+    if (line)
+        m_views.gather(View::Log, buildUnhandledLineNote(why, convertBytesToText(line->bytes)));
+    else
+        m_views.append(View::Log, buildInternalErrorNote(why));
 }
 
 void frontend::OnLoginBtn(wxCommandEvent&)
@@ -397,7 +291,7 @@ void frontend::OnLoginBtn(wxCommandEvent&)
     if (buildLoginCommand(m_userText->GetValue(), m_passText->GetValue(), command, refusal))
         sendCommand(command);
     else
-        m_views.append(Page::Log, refusal);
+        m_views.append(View::Log, refusal);
 }
 
 void frontend::OnInquiryBtn(wxCommandEvent&)
@@ -426,10 +320,10 @@ void frontend::sendCommand(const Command& command)
     {
         if (!m_link.send(command.wire))
         {
-            m_views.append(Page::Log, buildRefusedCommandNote(command.echo));
+            m_views.append(View::Log, buildRefusedCommandNote(command.echo));
             return;
         }
     }
     if (m_showClientCheck->GetValue())
-        m_views.append(Page::Log, command.echo);
+        m_views.append(View::Log, command.echo);
 }

@@ -35,7 +35,7 @@ void LineFramer::feed(const char* data, size_t size, std::vector<FramedLine>& li
         if (full)
             m_partial.bytesCut += taken - data;
         else
-            m_partial.bytes.append(data, taken);
+            appendToPartial(data, taken);
         data = taken;
         if (!stop)
             continue;
@@ -49,6 +49,17 @@ void LineFramer::feed(const char* data, size_t size, std::vector<FramedLine>& li
                 ++data;
         }
     }
+}
+
+void LineFramer::appendToPartial(const char* begin, const char* end)
+{
+    // Grown as a string grows, by doubling, but never past the limit: a
+    // line at the limit would otherwise hold twice its room.
+    std::string& bytes = m_partial.bytes;
+    const size_t needed = bytes.size() + static_cast<size_t>(end - begin);
+    if (needed > bytes.capacity())
+        bytes.reserve(std::min(std::max(needed, 2 * bytes.capacity()), m_maxLineBytes));
+    bytes.append(begin, end);
 }
 
 bool LineFramer::takeUnfinished(FramedLine& line)

@@ -36,6 +36,7 @@ public:
     size_t unfinishedBytes() const { return m_partial.bytes.size() + m_partial.bytesCut; }
 
 private:
+    void appendToPartial(const char* begin, const char* end);
     void endLine(std::vector<FramedLine>& lines);
 
     size_t m_maxLineBytes;

@@ -1,8 +1,8 @@
 #include "operator_notes.h"
 
-const char* const kConnectionLostNote = "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n";
-const char* const kUnnamedInternalErrorNote = "Pelvaro: interner Fehler\n";
+#include <exception>
 
+const char* const kConnectionLostNote = "\nPelvaro: Verbindung wurde nicht hergestellt oder abgebrochen.\n";
 wxString buildLeftOutNote(size_t count)
 {
     return wxString::Format(" ... (%zu Zeichen nicht angezeigt)", count);
@@ -19,19 +19,38 @@ wxString buildCutLineNote(const wxString& code, size_t bytesCut)
                             code, bytesCut);
 }
 
+const wxString kUndecodableNoteLead = "Pelvaro: Alarmtext nicht dekodierbar: ";
+
 wxString buildUndecodableNote(const wxArrayString& fields)
 {
-    return "Pelvaro: Alarmtext nicht dekodierbar: " + wxJoin(fields, ':', 0) + "\n";
+    return kUndecodableNoteLead + wxJoin(fields, ':', 0) + "\n";
 }
 
 wxString buildUnhandledLineNote(const char* why, const wxString& line)
 {
-    return wxString("Pelvaro: Zeile nicht verarbeitet (") + why + "): " + line + "\n";
+    const wxString because = why ? wxString(" (") + why + ")" : wxString();
+    return "Pelvaro: Zeile nicht verarbeitet" + because + ": " + line + "\n";
+}
+
+const char* whyOfCurrentException()
+{
+    try
+    {
+        throw;
+    }
+    catch (const std::exception& error)
+    {
+        return error.what();
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 wxString buildInternalErrorNote(const char* why)
 {
-    return wxString("Pelvaro: interner Fehler: ") + why + "\n";
+    return why ? wxString("Pelvaro: interner Fehler: ") + why + "\n" : wxString("Pelvaro: interner Fehler\n");
 }
 
 namespace

@@ -20,16 +20,22 @@ wxString buildLeftOutLinesNote(size_t count);
 // An alarm or failure line with the code `code` was cut at the length limit.
 wxString buildCutLineNote(const wxString& code, size_t bytesCut);
 
-// An alarm whose text could not be decoded, named by all its fields.
+// An alarm whose text could not be decoded, named by all its fields, which
+// follow kUndecodableNoteLead, joined by ":", and end with a line end.
 wxString buildUndecodableNote(const wxArrayString& fields);
+extern const wxString kUndecodableNoteLead;
 
-// A line that could not be handled, with why and the line as received.
+// A line that could not be handled, with why (nullptr where nothing names
+// it) and the line as received.
 wxString buildUnhandledLineNote(const char* why, const wxString& line);
 
-// A socket handler failed for the reason `why`, or for one that nothing
-// names.
+// What the exception being handled says of itself, or nullptr where it is
+// no std::exception. Only inside a catch: the text is the exception's.
+const char* whyOfCurrentException();
+
+// A handler of the window failed for the reason `why`, or for one that
+// nothing names (nullptr).
 wxString buildInternalErrorNote(const char* why);
-extern const char* const kUnnamedInternalErrorNote;
 
 // A login was not sent because the user name, or the password, holds a
 // character that ISO-8859-1 has no byte for.

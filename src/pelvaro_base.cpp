@@ -5,6 +5,7 @@
 #include "pelvaro_base.h"
 
 #include "app_icon.h"
+#include "notebook_pages.h"
 
 ///////////////////////////////////////////////////////////////////////////
 
@@ -111,7 +112,7 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
     m_communicatePanel->SetSizer(communicateGrid);
     m_communicatePanel->Layout();
     communicateGrid->Fit(m_communicatePanel);
-    m_notebook->AddPage(m_communicatePanel, wxT("Communicate"), true);
+    m_notebook->AddPage(m_communicatePanel, kNotebookPages[0].tabLabel, true);
 
     m_zveiPanel = new wxPanel(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     wxGridSizer* zveiSizer;
@@ -124,7 +125,7 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
     m_zveiPanel->SetSizer(zveiSizer);
     m_zveiPanel->Layout();
     zveiSizer->Fit(m_zveiPanel);
-    m_notebook->AddPage(m_zveiPanel, wxT("ZVEI"), false);
+    m_notebook->AddPage(m_zveiPanel, kNotebookPages[1].tabLabel, false);
 
     m_fmsPanel = new wxPanel(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     wxGridSizer* fmsSizer;
@@ -137,7 +138,7 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
     m_fmsPanel->SetSizer(fmsSizer);
     m_fmsPanel->Layout();
     fmsSizer->Fit(m_fmsPanel);
-    m_notebook->AddPage(m_fmsPanel, wxT("FMS"), false);
+    m_notebook->AddPage(m_fmsPanel, kNotebookPages[2].tabLabel, false);
 
     m_pocsagPanel = new wxPanel(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     wxGridSizer* pocsagSizer;
@@ -150,7 +151,7 @@ Pelvaro::Pelvaro(wxWindow* parent, wxWindowID id, const wxString& title, const w
     m_pocsagPanel->SetSizer(pocsagSizer);
     m_pocsagPanel->Layout();
     pocsagSizer->Fit(m_pocsagPanel);
-    m_notebook->AddPage(m_pocsagPanel, wxT("POCSAG"), false);
+    m_notebook->AddPage(m_pocsagPanel, kNotebookPages[3].tabLabel, false);
 
     frameSizer->Add(m_notebook, 1, wxEXPAND | wxALL, FromDIP(1));
 

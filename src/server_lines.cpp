@@ -10,10 +10,6 @@ const wxString kZveiLeads[] = {L"Zeit: ", L", Kanal: ", L", Schleife: ", L", Typ
 const wxString kFmsLeads[] = {L"Zeit: ",      L", Kanal: ",    L", Kennung: ", L", Status: ",
                               L", Baustufe: ", L", Richtung: ", L", TKI: "};
 const wxString kPocsagLeads[] = {L"Zeit: ", L", Kanal: ", L", RIC: ", L", Subadresse: "};
-const wxString kTextLead = L"\nText: '";
-const wxString kUndecodableTextLead = L"\nText (nicht dekodierbar): '";
-const wxString kBlockEnd = L"'\n\n";
-const wxString kNoTextEnd = L"\nText: 'Kein Text'\n\n";
 
 const wxString& fieldOrEmpty(const wxArrayString& fields, size_t index)
 {
@@ -26,6 +22,14 @@ std::string upToFirstZero(const std::string& bytes)
     return bytes.substr(0, bytes.find('\0'));
 }
 }  // namespace
+
+const wxString kTextLead = L"\nText: '";
+const wxString kUndecodableTextLead = L"\nText (nicht dekodierbar): '";
+const wxString kBlockEnd = L"'\n\n";
+const wxString kNoTextEnd = L"\nText: 'Kein Text'\n\n";
+const wxString kFailureStart = L"FAIL:\n";
+const wxString kFailureFieldEnd = L", ";
+const wxString kFailureEnd = L"\n\n";
 
 const AlarmLayout kZveiLayout = {kZveiLeads, std::size(kZveiLeads), 5};
 const AlarmLayout kFmsLayout = {kFmsLeads, std::size(kFmsLeads), 8};
@@ -128,9 +132,9 @@ AlarmBlock buildAlarmBlock(const AlarmLayout& layout, const wxArrayString& field
 
 wxString buildFailureBlock(const wxArrayString& fields)
 {
-    wxString block("FAIL:\n");
+    wxString block(kFailureStart);
     for (const wxString& field : fields)
-        block << field << ", ";
-    block << "\n\n";
+        block << field << kFailureFieldEnd;
+    block << kFailureEnd;
     return block;
 }

@@ -33,6 +33,16 @@ extern const AlarmLayout kZveiLayout;
 extern const AlarmLayout kFmsLayout;
 extern const AlarmLayout kPocsagLayout;
 
+// The parts of a block around its fields, for the blocks that are built
+// from a line in slices (see LongLine).
+extern const wxString kTextLead;
+extern const wxString kUndecodableTextLead;
+extern const wxString kBlockEnd;
+extern const wxString kNoTextEnd;
+extern const wxString kFailureStart;
+extern const wxString kFailureFieldEnd;
+extern const wxString kFailureEnd;
+
 struct AlarmBlock
 {
     wxString text;

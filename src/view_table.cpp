@@ -18,38 +18,41 @@ BlockText blockOf(const wxString& text)
 
 ViewTable::ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxTextCtrl& pocsag, wxTextCtrl& log)
     : m_views{{
-          {BoundedView(zvei, kAlarmViewLimits), {}, "ZVEI", {}},
-          {BoundedView(fms, kAlarmViewLimits), {}, "FMS", {}},
-          {BoundedView(pocsag, kAlarmViewLimits), {}, "POCSAG", {}},
-          {BoundedView(log, kLogViewLimits), {}, "Communicate", {}},
+          {View::Zvei, zvei, BoundedView(zvei, kAlarmViewLimits), {}, {}},
+          {View::Fms, fms, BoundedView(fms, kAlarmViewLimits), {}, {}},
+          {View::Pocsag, pocsag, BoundedView(pocsag, kAlarmViewLimits), {}, {}},
+          {View::Log, log, BoundedView(log, kLogViewLimits), {}, {}},
       }},
       m_trimInIdle(window, [this] { return cutTrimSlice(); })
 {
     for (wxTextCtrl* view : {&log, &zvei, &fms, &pocsag})
         readyForLongText(*view);
-    nameForScreenReaders(log, "Log");
-    nameForScreenReaders(zvei, "ZVEI");
-    nameForScreenReaders(fms, "FMS");
-    nameForScreenReaders(pocsag, "POCSAG");
+    for (const NotebookPage& page : kNotebookPages)
+        nameForScreenReaders(control(page.view), page.viewName);
 }
 
-void ViewTable::gather(Page page, const wxString& text, size_t leftOutAtEnd)
+void ViewTable::gather(View target, const wxString& text, size_t leftOutAtEnd)
 {
-    View& view = viewOf(page);
-    view.gathered.add(makeDisplayable(text, leftOutAtEnd));
+    gatherShown(target, makeDisplayable(text, leftOutAtEnd));
+}
+
+void ViewTable::gatherShown(View target, const wxString& shown)
+{
+    ViewState& view = viewOf(target);
+    view.gathered.add(shown);
     view.pace.waiting(view.gathered.text().length());
 }
 
 void ViewTable::showGathered()
 {
-    for (View& view : m_views)
+    for (ViewState& view : m_views)
         showAllGathered(view);
 }
 
 bool ViewTable::showGatheredUntil(AppendPace::Clock::time_point deadline)
 {
     bool appended = false;
-    for (View& view : m_views)
+    for (ViewState& view : m_views)
     {
         while (!view.gathered.empty())
         {
@@ -66,7 +69,7 @@ bool ViewTable::showGatheredUntil(AppendPace::Clock::time_point deadline)
 
 bool ViewTable::allShown() const
 {
-    for (const View& view : m_views)
+    for (const ViewState& view : m_views)
     {
         if (!view.gathered.empty())
             return false;
@@ -74,14 +77,14 @@ bool ViewTable::allShown() const
     return true;
 }
 
-void ViewTable::append(Page page, const wxString& text)
+void ViewTable::append(View target, const wxString& text)
 {
-    View& view = viewOf(page);
+    ViewState& view = viewOf(target);
     showAllGathered(view);
     appendBlocks(view, blockOf(text));
 }
 
-void ViewTable::showAllGathered(View& view)
+void ViewTable::showAllGathered(ViewState& view)
 {
     if (view.gathered.empty())
         return;
@@ -91,13 +94,13 @@ void ViewTable::showAllGathered(View& view)
 
 void ViewTable::limit(const ViewLimits& alarmLimits, const ViewLimits& logLimits)
 {
-    for (size_t page = 0; page < kPageCount; ++page)
-        m_views[page].bounded.setLimits(static_cast<Page>(page) == Page::Log ? logLimits : alarmLimits);
+    for (ViewState& view : m_views)
+        view.bounded.setLimits(view.view == View::Log ? logLimits : alarmLimits);
 }
 
 bool ViewTable::trimming() const
 {
-    for (const View& view : m_views)
+    for (const ViewState& view : m_views)
     {
         if (view.bounded.trimming())
             return true;
@@ -105,7 +108,7 @@ bool ViewTable::trimming() const
     return false;
 }
 
-void ViewTable::appendBlocks(View& view, const BlockText& shown)
+void ViewTable::appendBlocks(ViewState& view, const BlockText& shown)
 {
     const AppendPace::Clock::time_point began = AppendPace::Clock::now();
     view.bounded.append(shown);
@@ -116,29 +119,29 @@ void ViewTable::appendBlocks(View& view, const BlockText& shown)
 // One slice a turn, so that no turn of the event loop waits long for a trim.
 bool ViewTable::cutTrimSlice()
 {
-    for (size_t tried = 0; tried < kPageCount; ++tried)
+    for (size_t tried = 0; tried < kViewCount; ++tried)
     {
-        View& view = m_views[m_nextTrimmed];
-        m_nextTrimmed = (m_nextTrimmed + 1) % kPageCount;
+        ViewState& view = m_views[m_nextTrimmed];
+        m_nextTrimmed = (m_nextTrimmed + 1) % kViewCount;
         if (!view.bounded.cutSlice())
             continue;
         // After what the Log was given before the trim ended, as when all
         // that was gathered was shown at once.
-        showAllGathered(viewOf(Page::Log));
+        showAllGathered(viewOf(View::Log));
         noteEndedTrim(view);
         break;
     }
     return trimming();
 }
 
-void ViewTable::noteEndedTrim(View& view)
+void ViewTable::noteEndedTrim(ViewState& view)
 {
     const size_t removed = view.bounded.takeEndedTrimLines();
     if (removed == 0)
         return;
-    const wxString note = buildTrimmedNote(view.pageName, removed);
+    const wxString note = buildTrimmedNote(pageShowing(view.view).tabLabel, removed);
     // Before what is still gathered for the Log, which is newer.
-    View& log = viewOf(Page::Log);
+    ViewState& log = viewOf(View::Log);
     appendBlocks(log, blockOf(log.bounded.endsWithLineEnd() ? note : "\n" + note));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "notebook_pages.h"
 #include "view_trimming.h"
 
 #include <wx/event.h>
@@ -12,11 +13,6 @@
 #include <cstddef>
 #include <functional>
 
-// The notebook's text views, in the order in which gathered text is shown and
-// trims take their turns: the alarm pages first, so that their trim notes
-// reach the Log before its own text.
-enum class Page : size_t { Zvei, Fms, Pocsag, Log };
-constexpr size_t kPageCount = 4;
 
 // Calls `work` in `window`'s idle time, once an idle turn, for as long as it
 // says that more is left: work that runs there never holds up input, drawing
@@ -46,10 +42,12 @@ public:
     ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxTextCtrl& pocsag, wxTextCtrl& log);
 
     // Gathers `text`, made fit for a view (with `leftOutAtEnd` as
-    // makeDisplayable takes it), as one block for `page`: while one
-    // notification is handled, so that a burst costs one append per view
-    // rather than one per line.
-    void gather(Page page, const wxString& text, size_t leftOutAtEnd = 0);
+    // makeDisplayable takes it), as one block for `target`, to be shown with
+    // the rest of what an idle turn read, so that a burst costs a few appends
+    // per view rather than one per line.
+    void gather(View target, const wxString& text, size_t leftOutAtEnd = 0);
+    // The same for text already fit for a view (see DisplayableText).
+    void gatherShown(View target, const wxString& shown);
     // Appends what was gathered.
     void showGathered();
     // Appends what was gathered, the views in turn, as far as it is expected
@@ -65,30 +63,32 @@ public:
     // time allows. GTK lays text out in turns of its own: there all of it fits.
     bool showGatheredUntil(AppendPace::Clock::time_point deadline);
     bool allShown() const;
-    // Appends `text`, made fit for a view, to `page` at once, after what was
+    // Appends `text`, made fit for a view, to `target` at once, after what was
     // gathered for it.
-    void append(Page page, const wxString& text);
+    void append(View target, const wxString& text);
 
     void limit(const ViewLimits& alarmLimits, const ViewLimits& logLimits);
     // True while a view has not yet been cut to its kept size.
     bool trimming() const;
+    wxTextCtrl& control(View view) const { return m_views[static_cast<size_t>(view)].control; }
 
 private:
-    struct View
+    struct ViewState
     {
+        View view;
+        wxTextCtrl& control;
         BoundedView bounded;
         BlockText gathered;
-        const char* pageName;  // as the Log's trim notes name the page
         AppendPace pace;
     };
 
-    View& viewOf(Page page) { return m_views[static_cast<size_t>(page)]; }
-    void showAllGathered(View& view);
-    void appendBlocks(View& view, const BlockText& shown);
+    ViewState& viewOf(View target) { return m_views[static_cast<size_t>(target)]; }
+    void showAllGathered(ViewState& view);
+    void appendBlocks(ViewState& view, const BlockText& shown);
     bool cutTrimSlice();
-    void noteEndedTrim(View& view);
+    void noteEndedTrim(ViewState& view);
 
-    std::array<View, kPageCount> m_views;
+    std::array<ViewState, kViewCount> m_views;
     size_t m_nextTrimmed = 0;  // where the next idle turn looks for a trim first, so that all views get their turn
     IdleWork m_trimInIdle;
 };

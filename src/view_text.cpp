@@ -6,6 +6,9 @@
 
 namespace
 {
+// The first lines that a text past kMaxDisplayLines line ends keeps.
+constexpr size_t kDisplayHeadLines = kMaxDisplayLines - kDisplayTailLines - 1;
+
 bool fitsAView(const wxString& text)
 {
     size_t run = 0;
@@ -39,22 +42,10 @@ wxString withinLineLimit(const wxString& shown)
     const size_t lineEnds = static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n'));
     if (lineEnds <= kMaxDisplayLines)
         return shown;
-    const size_t headLines = kMaxDisplayLines - kDisplayTailLines - 1;
-    const size_t leftOut = lineEnds - headLines - kDisplayTailLines;
-    const size_t headEnd = afterLineEnds(shown, headLines);
+    const size_t leftOut = lineEnds - kDisplayHeadLines - kDisplayTailLines;
+    const size_t headEnd = afterLineEnds(shown, kDisplayHeadLines);
     const size_t tailStart = afterLineEnds(shown, lineEnds - kDisplayTailLines);
     return shown.substr(0, headEnd) + buildLeftOutLinesNote(leftOut) + shown.substr(tailStart);
-}
-
-// Where the line end that closes `text` starts, or its length if none does.
-size_t closingLineEnd(const wxString& text)
-{
-    size_t start = text.length();
-    if (start > 0 && text[start - 1] == '\n')
-        --start;
-    if (start > 0 && text[start - 1] == '\r')
-        --start;
-    return start;
 }
 }  // namespace
 
@@ -62,48 +53,104 @@ wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
 {
     if (leftOutAtEnd == 0 && fitsAView(text))
         return withinLineLimit(text);
-    wxString shown;
-    shown.reserve(text.length());
-    const size_t closing = leftOutAtEnd > 0 ? closingLineEnd(text) : text.length();
-    size_t at = 0;
-    size_t run = 0;
-    size_t leftOut = 0;
-    bool afterCr = false;
+    DisplayableText shown;
+    shown.add(text);
+    return shown.take(leftOutAtEnd);
+}
+
+void DisplayableText::add(const wxString& text)
+{
     for (const wxUniChar ch : text)
+        addChar(ch);
+}
+
+void DisplayableText::addBytes(const char* bytes, size_t size)
+{
+    // By the byte's value: a wxUniChar made from a char would take it in the
+    // locale's encoding.
+    for (const char* const end = bytes + size; bytes != end; ++bytes)
+        addChar(wxUniChar(static_cast<unsigned int>(static_cast<unsigned char>(*bytes))));
+}
+
+void DisplayableText::addChar(wxUniChar ch)
+{
+    const bool lfOfCrLf = m_afterCr && ch == '\n';
+    m_afterCr = ch == '\r';
+    if (lfOfCrLf)
+        return;
+    if (m_lineEndWaiting)
+        endLine();
+    if (ch == '\n' || ch == '\r')
     {
-        const size_t index = at++;
-        const bool lfOfCrLf = afterCr && ch == '\n';
-        afterCr = ch == '\r';
-        if (lfOfCrLf)
-            continue;
-        if (ch == '\n' || ch == '\r')
-        {
-            if (index == closing)
-            {
-                leftOut += leftOutAtEnd;
-                leftOutAtEnd = 0;
-            }
-            if (leftOut > 0)
-                shown << buildLeftOutNote(leftOut);
-            shown << '\n';
-            run = 0;
-            leftOut = 0;
-            continue;
-        }
-        if (run == kMaxDisplayRun)
-        {
-            ++leftOut;
-            continue;
-        }
-        if (run > 0 && run % kDisplayBreakEvery == 0)
-            shown << '\n';
-        shown << (ch == 0 ? wxUniChar(0x2400) : ch);
-        ++run;
+        m_lineEndWaiting = true;
+        return;
     }
-    leftOut += leftOutAtEnd;
-    if (leftOut > 0)
-        shown << buildLeftOutNote(leftOut);
-    return withinLineLimit(shown);
+    if (m_run == kMaxDisplayRun)
+    {
+        ++m_leftOut;
+        return;
+    }
+    if (m_run > 0 && m_run % kDisplayBreakEvery == 0)
+        put(wxUniChar('\n'));
+    put(ch == 0 ? wxUniChar(0x2400) : ch);
+    ++m_run;
+}
+
+void DisplayableText::endLine()
+{
+    if (m_leftOut > 0)
+        put(buildLeftOutNote(m_leftOut));
+    put(wxUniChar('\n'));
+    m_run = 0;
+    m_leftOut = 0;
+    m_lineEndWaiting = false;
+}
+
+void DisplayableText::put(wxUniChar ch)
+{
+    const bool lineEnd = ch == '\n';
+    m_lineEnds += lineEnd;
+    if (m_headLineEnds < kDisplayHeadLines)
+    {
+        m_head << ch;
+        m_headLineEnds += lineEnd;
+        return;
+    }
+    m_tail << ch;
+    if (!lineEnd)
+        return;
+    // More lines than the head and the tail together hold: the text will be
+    // cut, and its oldest line after the head is not kept.
+    if (++m_tailLineEnds > kMaxDisplayLines - kDisplayHeadLines)
+    {
+        m_tail.erase(0, m_tail.find('\n') + 1);
+        --m_tailLineEnds;
+    }
+}
+
+void DisplayableText::put(const wxString& text)
+{
+    for (const wxUniChar ch : text)
+        put(ch);
+}
+
+wxString DisplayableText::take(size_t leftOutAtEnd)
+{
+    m_leftOut += leftOutAtEnd;
+    if (m_lineEndWaiting)
+        endLine();
+    else if (m_leftOut > 0)
+        put(buildLeftOutNote(m_leftOut));
+    wxString shown;
+    shown.swap(m_head);
+    if (m_lineEnds > kMaxDisplayLines)
+    {
+        shown << buildLeftOutLinesNote(m_lineEnds - kDisplayHeadLines - kDisplayTailLines);
+        m_tail.erase(0, afterLineEnds(m_tail, m_tailLineEnds - kDisplayTailLines));
+    }
+    shown << m_tail;
+    *this = DisplayableText();
+    return shown;
 }
 
 void ViewFill::add(const wxString& shown)

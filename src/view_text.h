@@ -1,5 +1,7 @@
 #pragma once
 
+#include "line_framer.h"
+
 #include <wx/string.h>
 
 #include <algorithm>
@@ -37,6 +39,39 @@ constexpr size_t kDisplayTailLines = 2;
 // note of what it left out, and the line end.
 constexpr size_t kMostDisplayLineChars = kDisplayBreakEvery + 64 + 1;
 wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd = 0);
+
+// makeDisplayable for a text that comes in pieces: take() after the pieces
+// gives what makeDisplayable gives for all of them at once. It holds what a
+// view is shown of the text, at most kMaxDisplayLines lines, however long
+// the text, so that a line of megabytes can be made fit in slices.
+class DisplayableText
+{
+public:
+    void add(const wxString& text);
+    // Bytes as ISO-8859-1 characters, as the wire's text maps to wxString.
+    void addBytes(const char* bytes, size_t size);
+    // What is shown of all that was added, `leftOutAtEnd` as makeDisplayable
+    // takes it; starts afresh.
+    wxString take(size_t leftOutAtEnd = 0);
+
+private:
+    void addChar(wxUniChar ch);
+    void endLine();
+    void put(wxUniChar ch);
+    void put(const wxString& text);
+
+    wxString m_head;  // the first lines, up to the first that may be left out
+    size_t m_headLineEnds = 0;
+    wxString m_tail;  // the last lines since, as many as may be kept at the end
+    size_t m_tailLineEnds = 0;
+    size_t m_lineEnds = 0;  // in all that was shown
+    size_t m_run = 0;
+    size_t m_leftOut = 0;
+    bool m_afterCr = false;
+    // A line end waits for what follows: the one that closes the text takes
+    // the note of what never arrived.
+    bool m_lineEndWaiting = false;
+};
 
 // A view that grew without end would, over months or in a flood, take all
 // memory and lose every alarm on screen with the program. So each view keeps
@@ -78,10 +113,17 @@ constexpr size_t bytesAtBothLimits(const ViewLimits& limits)
 // long as a shown line gets (1.47 MB).
 constexpr size_t kBytesOfTheLongestBlock =
     kMaxDisplayLines * (kBytesPerViewLine + kMostDisplayLineChars * kBytesPerTenViewChars / 10);
+// A line of megabytes is handled in slices (see LongLine), and nothing more
+// is read meanwhile: it holds the framer's bytes of it (half as much again
+// while they grow to the limit) and what the views are shown of it, a block
+// and a note, in wide characters.
+constexpr size_t kBytesOfTheLongestLine =
+    LineFramer::kMaxLineBytes * 3 / 2 + 2 * kMaxDisplayLines * kMostDisplayLineChars * sizeof(wxChar);
 static_assert(3 * bytesAtBothLimits(kAlarmViewLimits) + bytesAtBothLimits(kLogViewLimits) +
-                      4 * kBytesOfTheLongestBlock <=
+                      4 * kBytesOfTheLongestBlock + kBytesOfTheLongestLine <=
                   kMostViewBytes,
-              "every view at both of its limits, with a longest block over them, must fit below the memory ceiling");
+              "every view at both of its limits, with a longest block over them, and the longest line being "
+              "handled must fit below the memory ceiling");
 
 // The most text between two marks, and so the most that one slice removes,
 // up to the end of the block that reaches it. A single block longer than that

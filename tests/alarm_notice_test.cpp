@@ -39,7 +39,7 @@ TEST_F(AlarmNoticeTest, NothingIsDueWithoutAnAlarm)
 
 TEST_F(AlarmNoticeTest, AnUnseenAlarmIsDueAtOnceWithItsPageWordsAndFirstLine)
 {
-    notice.noteShown(1, "ZVEI", kZveiBlock, false);
+    notice.noteShown(View::Zvei, kZveiBlock, false);
     ASSERT_TRUE(take(start));
     EXPECT_EQ(shown.title, "ZVEI");
     EXPECT_EQ(shown.text, "ALARM\nZeit: 1200, Kanal: 01, Schleife: 23456, Typ: ZVEI");
@@ -49,17 +49,17 @@ TEST_F(AlarmNoticeTest, AnUnseenAlarmIsDueAtOnceWithItsPageWordsAndFirstLine)
 
 TEST_F(AlarmNoticeTest, ASeenAlarmIsNeitherDueNorCounted)
 {
-    notice.noteShown(1, "ZVEI", kZveiBlock, true);
+    notice.noteShown(View::Zvei, kZveiBlock, true);
     EXPECT_FALSE(take(start));
     EXPECT_EQ(notice.unseen(), 0u);
 }
 
 TEST_F(AlarmNoticeTest, WithinASecondTheNewestWaitsAndThenCountsAll)
 {
-    notice.noteShown(1, "ZVEI", kZveiBlock, false);
+    notice.noteShown(View::Zvei, kZveiBlock, false);
     ASSERT_TRUE(take(start));
-    notice.noteShown(2, "FMS", kFmsBlock, false);
-    notice.noteShown(1, "ZVEI", kZveiBlock, false);
+    notice.noteShown(View::Fms, kFmsBlock, false);
+    notice.noteShown(View::Zvei, kZveiBlock, false);
     EXPECT_FALSE(take(start + 300ms));
     EXPECT_EQ(wait, Clock::duration(700ms));
     ASSERT_TRUE(take(start + 1000ms));
@@ -70,13 +70,13 @@ TEST_F(AlarmNoticeTest, WithinASecondTheNewestWaitsAndThenCountsAll)
 
 TEST_F(AlarmNoticeTest, LookingStartsTheCountAgainAndDropsWhatWaits)
 {
-    notice.noteShown(2, "FMS", kFmsBlock, false);
+    notice.noteShown(View::Fms, kFmsBlock, false);
     ASSERT_TRUE(take(start));
-    notice.noteShown(2, "FMS", kFmsBlock, false);
+    notice.noteShown(View::Fms, kFmsBlock, false);
     EXPECT_TRUE(notice.operatorLooked()) << "the one shown is stale";
     EXPECT_FALSE(take(start + 2s));
     EXPECT_EQ(notice.unseen(), 0u);
-    notice.noteShown(2, "FMS", kFmsBlock, false);
+    notice.noteShown(View::Fms, kFmsBlock, false);
     ASSERT_TRUE(take(start + 2s));
     EXPECT_FALSE(shown.text.Contains("Meldungen"));
 }
@@ -84,9 +84,9 @@ TEST_F(AlarmNoticeTest, LookingStartsTheCountAgainAndDropsWhatWaits)
 TEST_F(AlarmNoticeTest, OnlyANotificationShownSinceTheLastLookIsToBeWithdrawn)
 {
     EXPECT_FALSE(notice.operatorLooked()) << "nothing was shown";
-    notice.noteShown(1, "ZVEI", kZveiBlock, false);
+    notice.noteShown(View::Zvei, kZveiBlock, false);
     EXPECT_FALSE(notice.operatorLooked()) << "the alarm was not yet shown";
-    notice.noteShown(1, "ZVEI", kZveiBlock, false);
+    notice.noteShown(View::Zvei, kZveiBlock, false);
     ASSERT_TRUE(take(start));
     EXPECT_TRUE(notice.operatorLooked());
     EXPECT_FALSE(notice.operatorLooked()) << "withdrawn once";
@@ -109,17 +109,17 @@ class SeparateNoticeTest : public AlarmNoticeTest, public ::testing::WithParamIn
 TEST_P(SeparateNoticeTest, TheSecondSinceTheLastLookIsNewOnlyWithAScreenReader)
 {
     screenReader = GetParam().screenReader;
-    notice.noteShown(1, "ZVEI", kZveiBlock, false);
+    notice.noteShown(View::Zvei, kZveiBlock, false);
     ASSERT_TRUE(take(start));
     EXPECT_FALSE(shown.separate) << "the first since the last look";
-    notice.noteShown(2, "FMS", kFmsBlock, false);
-    notice.noteShown(1, "ZVEI", kZveiBlock, false);
+    notice.noteShown(View::Fms, kFmsBlock, false);
+    notice.noteShown(View::Zvei, kZveiBlock, false);
     EXPECT_FALSE(take(start + 500ms)) << "still at most one a second";
     ASSERT_TRUE(take(start + 1s));
     EXPECT_EQ(shown.separate, GetParam().secondSeparate);
     EXPECT_TRUE(shown.text.EndsWith("\n3 neue Meldungen seit dem letzten Blick")) << "the later ones gathered";
     notice.operatorLooked();
-    notice.noteShown(1, "ZVEI", kZveiBlock, false);
+    notice.noteShown(View::Zvei, kZveiBlock, false);
     ASSERT_TRUE(take(start + 3s));
     EXPECT_FALSE(shown.separate) << "the first after a look";
 }
@@ -147,7 +147,7 @@ TEST_P(NoticeBodyTest, SaysTheWordsThenTheFirstLine)
 {
     const BodyCase& row = GetParam();
     AlarmNotice notice;
-    notice.noteShown(1, "ZVEI", row.block, false, row.failure);
+    notice.noteShown(View::Zvei, row.block, false, row.failure);
     AlarmNotice::Notice shown;
     Clock::duration wait{};
     ASSERT_TRUE(notice.takeDue(Clock::now(), false, shown, wait));

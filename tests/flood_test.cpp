@@ -25,14 +25,21 @@ double millisecondsBetween(Clock::time_point from, Clock::time_point to)
 }
 
 // The flood: alarms of the three kinds in turn, each with a text of its own,
-// and the blocks that each page shows for them.
+// then a line for the Log that says it is over, and the blocks that each page
+// shows for them: all of them, or the newest only where the views will have
+// cut the oldest (and all would take more memory than the views themselves).
 struct Flood
 {
     size_t lines = 0;
     std::string wire;
     wxString shown[3];
-    long end[3] = {};  // the position past each page's text
+    bool shownWhole = true;  // false: shown holds the newest blocks only
+    long end[3] = {};  // the position past each page's text, when shown whole
 };
+
+const char* const kFloodEnd = "205:flood-ende";
+// Newest blocks kept of a flood not kept whole: more than a read's worth.
+constexpr size_t kNewestBlocksKept = 3000;
 
 // The position just past `text` in a view that holds it: Windows' text view
 // counts each line end as two.
@@ -45,11 +52,12 @@ long endPositionOf(const wxString& text)
     return position;
 }
 
-Flood makeFlood(size_t lines)
+Flood makeFlood(size_t lines, bool shownWhole = true)
 {
     const AlarmLayout* const layouts[] = {&kZveiLayout, &kFmsLayout, &kPocsagLayout};
     Flood flood;
     flood.lines = lines;
+    flood.shownWhole = shownWhole;
     for (size_t i = 0; i < lines; ++i)
     {
         const std::string number = std::to_string(i);
@@ -68,11 +76,48 @@ Flood makeFlood(size_t lines)
             break;
         }
         flood.wire += line + "\n";
-        flood.shown[i % 3] << buildAlarmBlock(*layouts[i % 3], splitFields(convertBytesToText(line))).text;
+        if (shownWhole || i + kNewestBlocksKept >= lines)
+            flood.shown[i % 3] << buildAlarmBlock(*layouts[i % 3], splitFields(convertBytesToText(line))).text;
     }
+    flood.wire += std::string(kFloodEnd) + "\n";
     for (int page = 0; page < 3; ++page)
         flood.end[page] = endPositionOf(flood.shown[page]);
     return flood;
+}
+
+// Whether the Log shows the flood's last line: it looks at the Log's end
+// alone, since reading a large view takes long. Notes of trims that ended
+// after that line may follow it.
+bool floodEndShown(FrontendProbe* window)
+{
+    const long end = window->m_logText->GetLastPosition();
+    return window->m_logText->GetRange(std::max(0L, end - 1000), end).Contains(kFloodEnd);
+}
+
+// What each view holds: lines and characters as the view counts them.
+std::string viewFills(FrontendProbe* window)
+{
+    std::string fills;
+    const std::pair<const char*, wxTextCtrl*> views[] = {{"ZVEI", window->m_zveiText},
+                                                         {"FMS", window->m_fmsText},
+                                                         {"POCSAG", window->m_pocsagText},
+                                                         {"Log", window->m_logText}};
+    for (const auto& [name, view] : views)
+        fills += wxString::Format(" %s %d/%.1fM", name, view->GetNumberOfLines(), view->GetLastPosition() / 1e6)
+                     .ToStdString();
+    return fills;
+}
+
+ViewLimits dividedBy(const ViewLimits& limits, size_t divisor)
+{
+    return {limits.maxLines / divisor, limits.maxChars / divisor, limits.keptLines / divisor,
+            limits.keptChars / divisor};
+}
+
+size_t numberFromEnvironment(const char* name, size_t otherwise)
+{
+    const char* const value = std::getenv(name);
+    return value ? std::strtoul(value, nullptr, 10) : otherwise;
 }
 
 // Reads take at most 64 KiB each, and the window handles one read a turn of
@@ -105,13 +150,16 @@ bool tabPoint(wxNotebook* notebook, int page, wxPoint& point)
 }  // namespace
 
 // What a flood showed: when it began and ended, the timer ticks meanwhile
-// and the longest wait between them, and when the click on the ZVEI tab was
-// made and took effect, and how much of the flood was shown by then.
+// and the longest wait between them, over the whole flood and once the views
+// were being cut, and when the click on the ZVEI tab was made and took
+// effect, and how much of the flood was shown by then.
 struct FloodFigures
 {
     Clock::time_point began, ended, clickedAt, switchedAt;
     double longestGapMs = 0;
+    double longestGapTrimmingMs = 0;  // from the first tick that found a view cut on
     size_t ticksDuringFlood = 0;
+    size_t cutTicks = 0;  // ticks that found a view shorter than at the tick before
     long shownAtSwitch = 0;
 
     double floodMs() const { return millisecondsBetween(began, ended); }
@@ -121,30 +169,49 @@ struct FloodFigures
 class FloodTest : public WindowTest
 {
 protected:
-    // Sends `flood` and runs the operator's own event loop, watched by a 10 ms
-    // timer, until every block is shown or `limit` has passed; on its first
-    // block, clicks the ZVEI tab.
-    FloodFigures runFlood(const Flood& flood, std::chrono::minutes limit = std::chrono::minutes(4));
-    void print(const Flood& flood, const FloodFigures& figures)
+    // Sends `flood` from `source` and runs the operator's own event loop,
+    // watched by a 10 ms timer, until its last line is shown or `limit` has
+    // passed; on its first block, clicks the ZVEI tab. `limits` are the views'.
+    FloodFigures runFlood(const Flood& flood, LoopbackServer& source,
+                          std::chrono::minutes limit = std::chrono::minutes(4),
+                          const ViewLimits& alarmLimits = kAlarmViewLimits,
+                          const ViewLimits& logLimits = kLogViewLimits);
+    void print(const Flood& flood, const FloodFigures& figures, size_t limitsDividedBy = 1)
     {
-        std::printf("flood of %zu lines shown in %.0f ms; longest gap between timer ticks %.0f ms; "
-                    "click to page switch %.0f ms; %zu ticks during the flood\n",
-                    flood.lines, figures.floodMs(), figures.longestGapMs, figures.clickMs(),
-                    figures.ticksDuringFlood);
+        std::printf("flood of %zu lines, limits divided by %zu, shown in %.0f ms; longest gap between timer ticks "
+                    "%.0f ms, %.0f ms once the views were cut (%zu ticks found a cut); click to page switch %.0f ms; "
+                    "%zu ticks during the flood; at the end:%s\n",
+                    flood.lines, limitsDividedBy, figures.floodMs(), figures.longestGapMs,
+                    figures.longestGapTrimmingMs, figures.cutTicks, figures.clickMs(), figures.ticksDuringFlood,
+                    viewFills(window).c_str());
+        std::fflush(stdout);
     }
-    void expectEveryLineShown(const Flood& flood)
+    // Every line arrived, in order, and the pages show what they always did:
+    // all of it, or where `viewsCut` the newest of it.
+    void expectEveryLineShown(const Flood& flood, bool viewsCut = false)
     {
-        // Every line arrived, in order, and the pages show what they always did.
-        EXPECT_TRUE(window->m_zveiText->GetValue() == flood.shown[0]);
-        EXPECT_TRUE(window->m_fmsText->GetValue() == flood.shown[1]);
-        EXPECT_TRUE(window->m_pocsagText->GetValue() == flood.shown[2]);
+        wxTextCtrl* const views[] = {window->m_zveiText, window->m_fmsText, window->m_pocsagText};
+        for (int page = 0; page < 3; ++page)
+        {
+            const wxString held = views[page]->GetValue();
+            if (!viewsCut)
+                EXPECT_TRUE(held == flood.shown[page]) << "page " << page;
+            else if (flood.shownWhole)
+                EXPECT_TRUE(!held.empty() && flood.shown[page].EndsWith(held)) << "page " << page;
+            else
+                EXPECT_TRUE(held.EndsWith(flood.shown[page])) << "page " << page << " lacks the newest blocks";
+        }
     }
 };
 
-FloodFigures FloodTest::runFlood(const Flood& flood, std::chrono::minutes limit)
+FloodFigures FloodTest::runFlood(const Flood& flood, LoopbackServer& source, std::chrono::minutes limit,
+                                 const ViewLimits& alarmLimits, const ViewLimits& logLimits)
 {
     FloodFigures figures;
-    openConnected();
+    openAt(source.port());
+    EXPECT_TRUE(waitUntil([&] { return source.clientConnected(); }));
+    EXPECT_TRUE(waitUntil([this] { return window->isConnected(); }));
+    window->limitViews(alarmLimits, logLimits);
     // Above any other test's window on a shared desktop.
     window->SetWindowStyleFlag(window->GetWindowStyleFlag() | wxSTAY_ON_TOP);
     window->Raise();
@@ -152,49 +219,52 @@ FloodFigures FloodTest::runFlood(const Flood& flood, std::chrono::minutes limit)
     EXPECT_EQ(notebook->GetSelection(), 0);
     wxPoint zveiTab;
     EXPECT_TRUE(tabPoint(notebook, 1, zveiTab)) << "no point on the ZVEI tab";
+    wxTextCtrl* const alarmViews[] = {window->m_zveiText, window->m_fmsText, window->m_pocsagText};
 
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
     wxUIActionSimulator mouse;
     wxEvtHandler owner;
     Clock::time_point lastTick;
+    long lengths[3] = {};
     // The gap from the last tick, or from the flood's start, up to `now`.
     const auto noteGap = [&](Clock::time_point now) {
         if (figures.began == Clock::time_point())
             return;
         const Clock::time_point from = std::max(lastTick, figures.began);
-        figures.longestGapMs = std::max(figures.longestGapMs, millisecondsBetween(from, now));
+        const double gap = millisecondsBetween(from, now);
+        figures.longestGapMs = std::max(figures.longestGapMs, gap);
+        if (figures.cutTicks > 0)
+            figures.longestGapTrimmingMs = std::max(figures.longestGapTrimmingMs, gap);
     };
 
-    // The flood lasts from its first block shown to its last.
+    // The flood lasts from its first block shown to its last line.
     const auto onShown = [&](wxCommandEvent& event) {
         event.Skip();
-        const Clock::time_point now = Clock::now();
-        if (figures.began == Clock::time_point())
-        {
-            figures.began = now;
-            // Not from inside a view's handler: on X the simulator runs the
-            // event loop until the pointer has moved.
-            owner.CallAfter([&] {
-                figures.clickedAt = Clock::now();
-                mouse.MouseMove(zveiTab);
-                mouse.MouseClick();
-                // The simulator's own wait is no gap of the window's.
-                noteGap(figures.clickedAt);
-                lastTick = Clock::now();
-            });
-        }
-        // Only the end is looked at here: reading a large view takes long.
-        if (figures.ended == Clock::time_point() && window->m_zveiText->GetLastPosition() >= flood.end[0] &&
-            window->m_fmsText->GetLastPosition() >= flood.end[1] &&
-            window->m_pocsagText->GetLastPosition() >= flood.end[2])
-        {
-            figures.ended = now;
-            loop.Exit();
-        }
+        if (figures.began != Clock::time_point())
+            return;
+        figures.began = Clock::now();
+        // Not from inside a view's handler: on X the simulator runs the
+        // event loop until the pointer has moved.
+        owner.CallAfter([&] {
+            figures.clickedAt = Clock::now();
+            mouse.MouseMove(zveiTab);
+            mouse.MouseClick();
+            // The simulator's own wait is no gap of the window's.
+            noteGap(figures.clickedAt);
+            lastTick = Clock::now();
+        });
     };
-    for (wxTextCtrl* view : {window->m_zveiText, window->m_fmsText, window->m_pocsagText})
+    for (wxTextCtrl* view : alarmViews)
         view->Bind(wxEVT_TEXT, onShown);
+    const auto onLogShown = [&](wxCommandEvent& event) {
+        event.Skip();
+        if (figures.began == Clock::time_point() || figures.ended != Clock::time_point() || !floodEndShown(window))
+            return;
+        figures.ended = Clock::now();
+        loop.Exit();
+    };
+    window->m_logText->Bind(wxEVT_TEXT, onLogShown);
     const auto onSwitched = [&](wxBookCtrlEvent& event) {
         event.Skip();
         if (event.GetSelection() == 1 && figures.switchedAt == Clock::time_point())
@@ -208,6 +278,15 @@ FloodFigures FloodTest::runFlood(const Flood& flood, std::chrono::minutes limit)
     wxTimer ticks(&owner);
     owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         const Clock::time_point now = Clock::now();
+        bool cut = false;
+        for (int page = 0; page < 3; ++page)
+        {
+            const long length = alarmViews[page]->GetLastPosition();
+            cut = cut || length < lengths[page];
+            lengths[page] = length;
+        }
+        if (cut)
+            ++figures.cutTicks;
         noteGap(now);
         lastTick = now;
         if (figures.began != Clock::time_point() && figures.ended == Clock::time_point())
@@ -215,14 +294,15 @@ FloodFigures FloodTest::runFlood(const Flood& flood, std::chrono::minutes limit)
     });
     wxTimer deadline(&owner);
     deadline.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-    server.send(flood.wire);
+    source.send(flood.wire);
     ticks.Start(10);
     deadline.StartOnce(static_cast<int>(std::chrono::milliseconds(limit).count()));
     loop.Run();
     ticks.Stop();
     deadline.Stop();
-    for (wxTextCtrl* view : {window->m_zveiText, window->m_fmsText, window->m_pocsagText})
+    for (wxTextCtrl* view : alarmViews)
         EXPECT_TRUE(view->Unbind(wxEVT_TEXT, onShown));
+    EXPECT_TRUE(window->m_logText->Unbind(wxEVT_TEXT, onLogShown));
     EXPECT_TRUE(notebook->Unbind(wxEVT_NOTEBOOK_PAGE_CHANGED, onSwitched));
     if (figures.ended != Clock::time_point())
         noteGap(figures.ended);
@@ -239,7 +319,7 @@ TEST_F(FloodTest, TimersTickAndATabClickSwitchesThePageWhileLinesPourIn)
     // bench/flood.sh measures it; what this test holds to is that they get
     // their turns between the reads, whatever the machine.
     const Flood flood = makeFlood(40000);
-    const FloodFigures figures = runFlood(flood);
+    const FloodFigures figures = runFlood(flood, server);
     ASSERT_NE(figures.ended, Clock::time_point()) << "the flood was not shown within 4 minutes";
     print(flood, figures);
     // Handling one read's some 1,300 alarms takes longer than the timer's
@@ -255,15 +335,20 @@ TEST_F(FloodTest, TimersTickAndATabClickSwitchesThePageWhileLinesPourIn)
 }
 
 // The figures of a burst of PELVARO_FLOOD_LINES lines (20,000 by default),
-// for bench/flood.sh; not a test of its own.
+// with every view limit divided by PELVARO_FLOOD_LIMITS_DIVIDED_BY (1 by
+// default), for bench/flood.sh; not a test of its own.
 TEST_F(FloodTest, DISABLED_Burst)
 {
-    const char* const lines = std::getenv("PELVARO_FLOOD_LINES");
-    const Flood flood = makeFlood(lines ? std::strtoul(lines, nullptr, 10) : 20000);
-    const FloodFigures figures = runFlood(flood, std::chrono::minutes(20));
-    ASSERT_NE(figures.ended, Clock::time_point()) << "the burst was not shown within 20 minutes";
-    print(flood, figures);
-    expectEveryLineShown(flood);
+    const size_t lines = numberFromEnvironment("PELVARO_FLOOD_LINES", 20000);
+    const size_t divisor = std::max<size_t>(1, numberFromEnvironment("PELVARO_FLOOD_LIMITS_DIVIDED_BY", 1));
+    const Flood flood = makeFlood(lines, lines <= 300000);
+    const std::chrono::minutes limit(60);
+    LoopbackServer source(0, limit + std::chrono::minutes(1));
+    const FloodFigures figures = runFlood(flood, source, limit, dividedBy(kAlarmViewLimits, divisor),
+                                          dividedBy(kLogViewLimits, divisor));
+    ASSERT_NE(figures.ended, Clock::time_point()) << "the burst was not shown within an hour";
+    print(flood, figures, divisor);
+    expectEveryLineShown(flood, figures.cutTicks > 0);
 }
 
 TEST_F(FloodTest, AFloodThatEndsInALostConnectionIsShownWholeBeforeTheLoss)
@@ -273,7 +358,7 @@ TEST_F(FloodTest, AFloodThatEndsInALostConnectionIsShownWholeBeforeTheLoss)
     openConnected();
     server.send(flood.wire);
     server.close();
-    expectLossReportedOnce(kLostNote);
+    expectLossReportedOnce(wxString(kFloodEnd) + "\n" + kLostNote);
     expectEveryLineShown(flood);
 }
 

@@ -174,6 +174,21 @@ std::vector<HostileCase> hostileCases()
          [] { return lineFeedsAlarmShown(8388000); }, "", "", ""},
         {"AlarmOfTwoMillionLineFeeds", {{[] { return lineFeedsAlarm(2000000); }, 256 * 1024}}, Ending::StayOpen,
          [] { return lineFeedsAlarmShown(2000000); }, "", "", ""},
+        {"LongLinesBetweenShortOnesKeepTheirOrder",
+         {{[] {
+             return "205:vorher\n300:a:b:c:d:" + repeated("4c", 200000) + "\n300:k:l:m:n:4f4b\n101:" +
+                    std::string(300000, 'f') + ":g\n205:nachher\n";
+         }}},
+         Ending::StayOpen,
+         [] {
+             return makeDisplayable(zveiBlock("Text: '" + wxString('L', 200000) + "'")) +
+                    "Zeit: k, Kanal: l, Schleife: m, Typ: n\nText: 'OK'\n\n";
+         },
+         "", "",
+         [] {
+             return "205:vorher\n" + makeDisplayable("FAIL:\n101, " + wxString('f', 300000) + ", g, \n\n") +
+                    "205:nachher\n";
+         }},
         {"MillionColonsThenOneCharacter", {{[] { return "205" + std::string(1024 * 1024, ':') + "x\n"; }, 64 * 1024}},
          Ending::StayOpen, "", "", "", [] { return makeDisplayable("205" + wxString(':', 1024 * 1024) + "x") + "\n"; }},
         {"EmptyLinesColonsAndUnknownCodes", {{"\n\n:\n:::\n999:x\nabc\n"}}, Ending::StayOpen, "", "", "",

@@ -26,12 +26,12 @@ TEST_F(KeyboardTest, EnterInEitherEntryLogsIn)
 TEST_F(KeyboardTest, CtrlPageDownAndUpTurnThePageFromInsideAView)
 {
     openConnected();
-    window->m_notebook->SetSelection(1);
+    window->m_notebook->SetSelection(pageIndexOf(View::Zvei));
     ASSERT_TRUE(pressKey(window->m_zveiText, WXK_PAGEDOWN, wxMOD_CONTROL));
-    EXPECT_TRUE(waitUntil([&] { return window->m_notebook->GetSelection() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return window->m_notebook->GetSelection() == pageIndexOf(View::Fms); }));
     EXPECT_EQ(wxWindow::FindFocus(), window->m_fmsText) << "the focus goes with the page";
     ASSERT_TRUE(pressKey(window->m_fmsText, WXK_PAGEUP, wxMOD_CONTROL));
-    EXPECT_TRUE(waitUntil([&] { return window->m_notebook->GetSelection() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return window->m_notebook->GetSelection() == pageIndexOf(View::Zvei); }));
     EXPECT_EQ(wxWindow::FindFocus(), window->m_zveiText);
 }
 
@@ -39,7 +39,7 @@ TEST_F(KeyboardTest, CtrlPageDownTurnsThePageFromTheLogView)
 {
     openConnected();
     ASSERT_TRUE(pressKey(window->m_logText, WXK_PAGEDOWN, wxMOD_CONTROL));
-    EXPECT_TRUE(waitUntil([&] { return window->m_notebook->GetSelection() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return window->m_notebook->GetSelection() == pageIndexOf(View::Zvei); }));
     EXPECT_EQ(wxWindow::FindFocus(), window->m_zveiText);
 }
 

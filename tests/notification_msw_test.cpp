@@ -18,7 +18,7 @@
 namespace
 {
 const std::string kZveiAlarm = "300:1200:01:23456:ZVEI:414c41524d\n";
-constexpr int kFmsPage = 2;
+const int kFmsPage = pageIndexOf(View::Fms);
 
 size_t hiddenTopLevelWindows()
 {
@@ -83,7 +83,7 @@ TEST_F(BalloonTest, AnAlarmInTheBackgroundShowsTheIconFromAThreadOfItsOwn)
 
     // The operator looks and the balloon goes; the icon stays for the next.
     activate(window);
-    window->m_notebook->SetSelection(1);
+    window->m_notebook->SetSelection(pageIndexOf(View::Zvei));
     activate(otherProgram);
     sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
     EXPECT_TRUE(iconShown());

@@ -37,10 +37,9 @@ const wxString kFmsBody = "Kein Text\n" + kFmsLine;
 const std::string kPocsagAlarm = "320:1202:03:1234567:a:54455854\n";
 const std::string kFailure = "101:kaputt\n";
 
-// The notebook's pages.
-constexpr int kCommunicatePage = 0;
-constexpr int kZveiPage = 1;
-constexpr int kFmsPage = 2;
+const int kCommunicatePage = pageIndexOf(View::Log);
+const int kZveiPage = pageIndexOf(View::Zvei);
+const int kFmsPage = pageIndexOf(View::Fms);
 
 wxString countLine(size_t count)
 {

@@ -96,6 +96,45 @@ TEST(DisplayableText, CountsWhatNeverArrived)
     EXPECT_EQ(makeDisplayable(wxString('z', kMaxDisplayRun + 6) + "\n", 14), shown + "\n");
 }
 
+TEST(DisplayableText, ShowsATextThatComesInPiecesAsIfItCameWhole)
+{
+    wxString numbered;
+    for (int line = 1; line <= 1500; ++line)
+        numbered << line << (line % 3 ? "\r\n" : "\r");
+    const wxString texts[] = {
+        "a\r\nb\r\n",
+        "a\n\rb\r",
+        wxString(wxUniChar('\n'), kMaxDisplayLines + 1),
+        wxString(wxUniChar('\n'), kMaxDisplayLines) + "x",
+        numbered,
+        wxString('z', kMaxDisplayRun + 1234) + "\r\nnext\n",
+        convertBytesToText(std::string("a\0b\r\xe4\xff", 7)) + wxString('y', 2500),
+        "Zeit: t\nText: '" + wxString('\n', 20000) + "'\n\n",
+    };
+    for (const wxString& text : texts)
+    {
+        for (const size_t leftOut : {size_t(0), size_t(14)})
+        {
+            const wxString whole = makeDisplayable(text, leftOut);
+            for (const size_t piece : {size_t(1), size_t(7), size_t(1000), size_t(4096)})
+            {
+                // The pieces as text and as wire bytes by turns.
+                DisplayableText shown;
+                for (size_t at = 0, count = 0; at < text.length(); at += piece, ++count)
+                {
+                    const wxString part = text.substr(at, piece);
+                    std::string bytes;
+                    if (count % 2 && convertTextToBytes(part, bytes))
+                        shown.addBytes(bytes.data(), bytes.size());
+                    else
+                        shown.add(part);
+                }
+                EXPECT_EQ(shown.take(leftOut), whole) << text.Left(40) << " in pieces of " << piece;
+            }
+        }
+    }
+}
+
 namespace
 {
 ViewFill fillOf(const wxString& shown)

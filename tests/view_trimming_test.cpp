@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SlicedTrimTest, testing::ValuesIn(kSliceCases),
 TEST_F(ViewTrimmingTest, GatheredTextShownOverManyTurnsComesInOrderAndDirectTextAfterIt)
 {
     wxFrame* const frame = new wxFrame(nullptr, wxID_ANY, "views");
-    wxTextCtrl* views[kPageCount];
+    wxTextCtrl* views[kViewCount];
     for (wxTextCtrl*& view : views)
         view = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                               wxTE_MULTILINE | wxTE_READONLY);
@@ -341,18 +341,18 @@ TEST_F(ViewTrimmingTest, GatheredTextShownOverManyTurnsComesInOrderAndDirectText
         wxString zveiAll;
         // The Log's pace is known from then on.
         const wxString first = "205:first\n";
-        table.append(Page::Log, first);
+        table.append(View::Log, first);
         wxString logAll = first;
         // More than the first piece of a view whose pace is not known yet.
         for (size_t i = 0; zveiAll.length() <= 2 * AppendPace::kFirstChars; ++i)
         {
-            table.gather(Page::Zvei, zveiBlockOf(i));
+            table.gather(View::Zvei, zveiBlockOf(i));
             zveiAll << zveiBlockOf(i);
         }
         for (size_t i = 0; i < 20; ++i)
         {
             const wxString line = wxString::Format("205:%zu\n", i);
-            table.gather(Page::Log, line);
+            table.gather(View::Log, line);
             logAll << line;
         }
         EXPECT_TRUE(zvei.IsEmpty()) << "gathering shows nothing yet";
@@ -374,7 +374,7 @@ TEST_F(ViewTrimmingTest, GatheredTextShownOverManyTurnsComesInOrderAndDirectText
             {
                 appendedDirectly = true;
                 EXPECT_EQ(zvei.GetValue(), zveiAll) << "the alarm pages go first";
-                table.append(Page::Log, "210\n");
+                table.append(View::Log, "210\n");
                 logAll << "210\n";
                 EXPECT_EQ(log.GetValue(), logAll) << "after all that was gathered for the Log";
             }
@@ -389,8 +389,8 @@ TEST_F(ViewTrimmingTest, GatheredTextShownOverManyTurnsComesInOrderAndDirectText
         EXPECT_TRUE(views[2]->IsEmpty());
 
         // With time enough, all of it at once.
-        table.gather(Page::Zvei, zveiBlockOf(1000));
-        table.gather(Page::Log, "205:1000\n");
+        table.gather(View::Zvei, zveiBlockOf(1000));
+        table.gather(View::Log, "205:1000\n");
         EXPECT_TRUE(table.showGatheredUntil(AppendPace::Clock::now() + std::chrono::seconds(60)));
         EXPECT_EQ(zvei.GetValue(), zveiAll + zveiBlockOf(1000));
         EXPECT_EQ(log.GetValue(), logAll + "205:1000\n");

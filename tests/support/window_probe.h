@@ -36,7 +36,7 @@ struct FrontendProbe : frontend
     // For tests that wait until the views have been cut to their kept size.
     bool trimmingViews() const { return m_views.trimming(); }
     // For tests that wait until the window knows that a screen reader runs.
-    bool screenReaderRunning() const { return m_notifier.screenReaderRunning(); }
+    bool screenReaderRunning() const { return m_announcer.screenReaderRunning(); }
 };
 
 // Opens and shows the window, `dialogs` answering its prompts with `host` and `port`.
