@@ -189,6 +189,19 @@ protected:
         EXPECT_TRUE(showsBlockWhole(79)) << "first shown: " << firstShownLine();
         EXPECT_FALSE(lineShownWhole(view(), blockStart(89))) << "the view followed the end";
     }
+
+    // Opens the page on 80 blocks, clicks into the newest at the end and
+    // checks that the view holds still there.
+    void holdOnTheNewestBlockByAClick()
+    {
+        openOnThePage();
+        deliver(0, 80);
+        ASSERT_TRUE(waitUntil([&] { return showsBlockWhole(79); })) << "first shown: " << firstShownLine();
+        ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
+        clickAt(blockStart(79));
+        ASSERT_TRUE(waitUntil([&] { return caret() >= 0 && caret() < view().GetLastPosition(); }));
+        expectHeldOnTheNewestBlock();
+    }
 };
 
 TEST_P(ViewPlaceTest, HoldsStillAfterAClickIntoTheNewestBlock)
@@ -228,13 +241,7 @@ TEST_P(ViewPlaceTest, HoldsStillForASelectionMadeAtTheEnd)
 
 TEST_P(ViewPlaceTest, FollowsAgainAfterCtrlEnd)
 {
-    openOnThePage();
-    deliver(0, 80);
-    ASSERT_TRUE(waitUntil([&] { return showsBlockWhole(79); })) << "first shown: " << firstShownLine();
-    ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
-    clickAt(blockStart(79));
-    ASSERT_TRUE(waitUntil([&] { return caret() >= 0 && caret() < view().GetLastPosition(); }));
-    expectHeldOnTheNewestBlock();
+    ASSERT_NO_FATAL_FAILURE(holdOnTheNewestBlockByAClick());
     ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
     for (size_t first = 90; first < 100; first += 5)
     {
@@ -339,13 +346,7 @@ TEST_P(ViewPlaceTest, ShowsTheOldestTextKeptWhenTheTextReadIsCut)
 #ifdef __WXGTK__
 TEST_P(ViewPlaceTest, FollowsAgainAfterScrollingToTheBottom)
 {
-    openOnThePage();
-    deliver(0, 80);
-    ASSERT_TRUE(waitUntil([&] { return showsBlockWhole(79); })) << "first shown: " << firstShownLine();
-    ASSERT_TRUE(pressKey(&view(), WXK_END, wxMOD_CONTROL));
-    clickAt(blockStart(79));
-    ASSERT_TRUE(waitUntil([&] { return caret() >= 0 && caret() < view().GetLastPosition(); }));
-    expectHeldOnTheNewestBlock();
+    ASSERT_NO_FATAL_FAILURE(holdOnTheNewestBlockByAClick());
     ASSERT_TRUE(waitUntil([&] {
         wheelDown(view());
         return lineShownWhole(view(), view().GetLastPosition());
