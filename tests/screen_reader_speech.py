@@ -315,6 +315,13 @@ class Session:
             deadline_passed(deadline, "the notification service")
             time.sleep(0.1)
 
+    def screen_reader_status(self):
+        from gi.repository import Gio, GLib
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+        reply = bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "GetAll",
+                              GLib.Variant("(s)", ("org.a11y.Status",)), None, Gio.DBusCallFlags.NONE, -1, None)
+        return reply.unpack()[0]
+
     def log_mark(self):
         return len(self.log.speech())
 
@@ -411,6 +418,9 @@ def scenario_notified_elsewhere(session):
     # Pelvaro tells Orca that its window is no longer active once it has
     # taken the focus's loss in.
     session.log.wait_for_line("window:deactivate for [frame | brenvad Pelvaro]", lines)
+    # What the desktop tells programs of the screen reader, by which pelvaro
+    # decides to send each alarm as a new notification.
+    print("Accessibility bus before the alarms: %s" % session.screen_reader_status())
     mark = session.log_mark()
     alarms = [("10.00.05", "25176", "Brandmeldeanlage Grundschule S\u00fcd, Rauchentwicklung"),
               ("10.00.06", "25177", "Verkehrsunfall B 27, eingeklemmte Person")]
