@@ -1,5 +1,6 @@
 #include "alarm_notice.h"
 
+#include "server_lines.h"
 #include "view_text.h"
 
 namespace
@@ -8,9 +9,6 @@ namespace
 // line, whatever the view makes of it (a CR becomes a line end, a NUL one
 // visible sign).
 constexpr size_t kKeptStart = 2 * AlarmNotice::kMaxTextLength + 8;
-
-const wxString kWordsStart = "\nText: '";
-const wxString kBlockEnd = "'\n\n";
 
 size_t linesOfNotice(bool failure)
 {
@@ -33,12 +31,8 @@ wxString startOf(const wxString& text, size_t lines, size_t limit)
 // At most `limit` characters of the words of `block`.
 wxString wordsOf(const wxString& block, size_t limit)
 {
-    const size_t found = block.find(kWordsStart);
-    if (found == wxString::npos)
-        return wxString();
-    const size_t begin = found + kWordsStart.length();
-    const size_t end = block.EndsWith(kBlockEnd) ? block.length() - kBlockEnd.length() : block.length();
-    return begin < end ? block.Mid(begin, std::min(end - begin, limit)) : wxString();
+    const std::optional<AlarmWordsPlace> words = findAlarmWords(block);
+    return words ? block.Mid(words->begin, std::min(words->length, limit)) : wxString();
 }
 
 // `text` on one line as the view shows it, without trailing blanks, cut to
@@ -61,11 +55,6 @@ wxString oneShownLine(const wxString& text)
 wxString buildNoticeLine(const wxString& start, bool failure)
 {
     return oneShownLine(startOf(start, linesOfNotice(failure), wxString::npos));
-}
-
-wxString wordsOfBlock(const wxString& block)
-{
-    return wordsOf(block, wxString::npos);
 }
 
 wxString buildNoticeBody(const wxString& words, const wxString& start, bool failure)

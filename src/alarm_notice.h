@@ -84,10 +84,6 @@ private:
 // without trailing blanks, cut to kMaxTextLength characters.
 wxString buildNoticeLine(const wxString& start, bool failure);
 
-// The words of the alarm block `block`: what stands between the quotes of its
-// "Text: '" line, to the block's end; empty for a block without one.
-wxString wordsOfBlock(const wxString& block);
-
 // The body of a notification: the alarm's words as the view shows them (on
 // one line, cut to kMaxTextLength characters, left out when empty), then the
 // notice line of `start`.

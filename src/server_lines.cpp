@@ -138,3 +138,17 @@ wxString buildFailureBlock(const wxArrayString& fields)
     block << kFailureEnd;
     return block;
 }
+
+std::optional<AlarmWordsPlace> findAlarmWords(const wxString& block)
+{
+    // The first line, the alarm's fields, holds no line end: the first
+    // kTextLead is the one that starts the words.
+    const size_t lead = block.find(kTextLead);
+    if (lead == wxString::npos || !block.EndsWith(kBlockEnd))
+        return std::nullopt;
+    const size_t begin = lead + kTextLead.length();
+    const size_t end = block.length() - kBlockEnd.length();
+    if (begin > end)  // the lead's quote is the closing one
+        return std::nullopt;
+    return AlarmWordsPlace{begin, end - begin};
+}

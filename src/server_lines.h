@@ -3,6 +3,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 // Wire bytes and wxString map one to one through ISO-8859-1.
@@ -54,3 +56,17 @@ struct AlarmBlock
 AlarmBlock buildAlarmBlock(const AlarmLayout& layout, const wxArrayString& fields);
 
 wxString buildFailureBlock(const wxArrayString& fields);
+
+// Where the words of an alarm block stand in it: what buildAlarmBlock put
+// between the quote of kTextLead and that of the kBlockEnd that closes the
+// block, quotes and line ends of their own included.
+struct AlarmWordsPlace
+{
+    size_t begin;
+    size_t length;
+};
+
+// The place of the words of `block`, as an alarm view shows it or as built.
+// None for a block without them: a failure report, a Log line, or an alarm
+// whose text was undecodable and is shown raw.
+std::optional<AlarmWordsPlace> findAlarmWords(const wxString& block);

@@ -1,25 +1,16 @@
 #include "spoken_block.h"
 
+#include "server_lines.h"
+
 #include <wx/arrstr.h>
 #include <wx/tokenzr.h>
 
 namespace
 {
-const wxString kWordsStart = "Text: '";
-
 // The block's lines that hold anything.
 wxArrayString linesOf(const wxString& block)
 {
     return wxStringTokenize(block, "\n", wxTOKEN_STRTOK);
-}
-
-// The words of an alarm's text line, or nothing for another line.
-bool wordsOf(const wxString& line, wxString& words)
-{
-    if (!line.StartsWith(kWordsStart) || !line.EndsWith("'") || line.length() <= kWordsStart.length())
-        return false;
-    words = line.substr(kWordsStart.length(), line.length() - kWordsStart.length() - 1);
-    return true;
 }
 
 // A pause between two things said: the end of a sentence.
@@ -32,13 +23,12 @@ wxString sentence(const wxString& text)
 wxString spokenBlock(const wxString& block)
 {
     const wxArrayString lines = linesOf(block);
-    for (size_t index = 1; index < lines.size(); ++index)
-    {
-        wxString words;
-        if (wordsOf(lines[index], words))
-            return words.empty() ? lines[0] : sentence(words) + " " + lines[0];
-    }
-    return wxJoin(lines, ' ', '\0');
+    const std::optional<AlarmWordsPlace> place = findAlarmWords(block);
+    if (!place)
+        return wxJoin(lines, ' ', '\0');
+    // Words over several lines are said as one text.
+    const wxString words = wxJoin(linesOf(block.Mid(place->begin, place->length)), ' ', '\0');
+    return words.empty() ? lines[0] : sentence(words) + " " + lines[0];
 }
 
 wxString spokenBlocks(const wxString& text, const std::vector<size_t>& blockEnds)

@@ -6,8 +6,8 @@
 #include <vector>
 
 // What a screen reader is told of a block new in the view the operator is
-// in: an alarm's words (the text between the quotes of its "Text: '...'"
-// line) and then its first line; any other block's lines, one after another.
+// in: an alarm's words (see findAlarmWords), on one line, and then its first
+// line; any other block's lines, one after another.
 wxString spokenBlock(const wxString& block);
 
 // What it is told of the blocks of one append, `blockEnds` the offset after

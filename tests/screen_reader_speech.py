@@ -25,15 +25,25 @@ import threading
 import time
 
 PROGRAM, SCENARIO, LIB_SH = sys.argv[1:4]
-# A line of the debug log for a text spoken: "SPEECH OUTPUT: 'text'", and the
-# voice's settings after it.
-SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)' ?(?:\{.*\})?$")
+# An entry of the debug log for a text spoken: "SPEECH OUTPUT: 'text'", and
+# the voice's settings after it. A text of several lines (a notification's
+# body) goes on in lines of CONTINUED's indent.
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)' ?(?:\[?\{.*\}\]?)?$", re.DOTALL)
+SPEECH_START = "SPEECH OUTPUT: '"
+CONTINUED = " " * 18
 # Long enough for a busy machine; each wait ends as soon as its line is there.
 WAIT_SECONDS = 60
+NOTIFICATION_DAEMON = "/usr/lib/notification-daemon/notification-daemon"
+# Alarms a second apart, as a busy channel sends them.
+ALARM_GAP_SECONDS = 1.0
 
 
 class Failure(Exception):
     pass
+
+
+class Skipped(Exception):
+    """What the scenario needs is not installed."""
 
 
 def deadline_passed(deadline, what):
@@ -96,9 +106,27 @@ class OrcaLog:
 
     def speech(self):
         """Each text spoken so far, in order."""
+        return [text for _, text in self.speech_entries()]
+
+    def speech_entries(self):
+        """The index of the line that starts each text spoken, and the text,
+        its lines joined."""
         with self.changed:
             lines = list(self.lines)
-        return [found.group(1) for found in map(SPOKEN.search, lines) if found]
+        entries = []
+        for index, line in enumerate(lines):
+            if SPEECH_START not in line:
+                continue
+            entry = [line]
+            following = index + 1
+            while (following < len(lines) and lines[following].startswith(CONTINUED)
+                   and SPEECH_START not in lines[following]):
+                entry.append(lines[following][len(CONTINUED):])
+                following += 1
+            whole = "\n".join(entry)
+            found = SPOKEN.search(whole)
+            entries.append((index, found.group(1) if found else whole.split(SPEECH_START, 1)[1]))
+        return entries
 
     def wait_for_speech(self, wanted, after=0):
         """Waits until Orca has said something that contains `wanted`, after
@@ -121,8 +149,7 @@ class OrcaLog:
 
     def spoken_before(self, line):
         """The number of texts spoken before the log's line `line`."""
-        with self.changed:
-            return sum(1 for text in self.lines[:line] if SPOKEN.search(text))
+        return sum(1 for index, _ in self.speech_entries() if index < line)
 
     def wait_for_line(self, wanted, after):
         """Waits for a line of the log after its first `after` that contains
@@ -272,6 +299,29 @@ class Session:
         pressed = self.log.wait_for_line("PROCESS ATSPI_KEY_PRESSED_EVENT: 'End'", lines)
         return self.log.wait_for_speech("blank", self.log.spoken_before(pressed))
 
+    def start_notification_service(self):
+        """Starts the desktop's notification service and waits until it owns
+        its name on the session bus."""
+        from gi.repository import Gio, GLib
+        if not os.access(NOTIFICATION_DAEMON, os.X_OK):
+            raise Skipped("%s is not installed (scripts/install-deps.sh test-run installs it)"
+                          % NOTIFICATION_DAEMON)
+        self.children.start([NOTIFICATION_DAEMON], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                "NameHasOwner", GLib.Variant("(s)", ("org.freedesktop.Notifications",)),
+                                None, Gio.DBusCallFlags.NONE, -1, None).unpack()[0]:
+            deadline_passed(deadline, "the notification service")
+            time.sleep(0.1)
+
+    def screen_reader_status(self):
+        from gi.repository import Gio, GLib
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+        reply = bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "GetAll",
+                              GLib.Variant("(s)", ("org.a11y.Status",)), None, Gio.DBusCallFlags.NONE, -1, None)
+        return reply.unpack()[0]
+
     def log_mark(self):
         return len(self.log.speech())
 
@@ -338,15 +388,66 @@ def scenario_followed_log_view(session):
     return mark, expected
 
 
+# A window of the test's own, in the place of the dispatch program that has
+# the operator's focus: it prints its X window's number once the X server has
+# mapped it, when it can take the focus.
+OTHER_WINDOW = r"""
+import gi
+gi.require_version("Gtk", "3.0")
+gi.require_version("GdkX11", "3.0")
+from gi.repository import GdkX11, Gtk
+window = Gtk.Window(title="Einsatzleitrechner")
+window.set_default_size(300, 200)
+window.connect("map-event", lambda w, e: print(w.get_window().get_xid(), flush=True))
+window.show_all()
+Gtk.main()
+"""
+
+
+def scenario_notified_elsewhere(session):
+    """Two alarms a second apart while another window has the focus: each is
+    spoken through a notification of its own, words first."""
+    session.start_notification_service()
+    session.open_pelvaro()
+    other = session.children.start([sys.executable, "-c", OTHER_WINDOW], stdout=subprocess.PIPE, text=True)
+    xid = other.stdout.readline().strip()
+    if not xid:
+        raise Failure("the other window did not open")
+    lines = session.log.line_count()
+    subprocess.run(["xdotool", "windowfocus", "--sync", xid], check=True)
+    # Pelvaro tells Orca that its window is no longer active once it has
+    # taken the focus's loss in.
+    session.log.wait_for_line("window:deactivate for [frame | brenvad Pelvaro]", lines)
+    # What the desktop tells programs of the screen reader, by which pelvaro
+    # decides to send each alarm as a new notification.
+    print("Accessibility bus before the alarms: %s" % session.screen_reader_status())
+    mark = session.log_mark()
+    alarms = [("10.00.05", "25176", "Brandmeldeanlage Grundschule S\u00fcd, Rauchentwicklung"),
+              ("10.00.06", "25177", "Verkehrsunfall B 27, eingeklemmte Person")]
+    expected = []
+    sent = None
+    for time_of_day, loop, words in alarms:
+        if sent is not None:
+            # The pace of the alarms: the one before has been spoken.
+            time.sleep(max(0.0, sent + ALARM_GAP_SECONDS - time.monotonic()))
+        sent = time.monotonic()
+        session.server.send(zvei_line(time_of_day, loop, words))
+        session.log.wait_for_speech("Notification ZVEI " + words, mark)
+        expected.append(["Notification ZVEI %s\nZeit: %s, Kanal: 1, Schleife: %s, Typ: Alarm"
+                         % (words, time_of_day, loop)])
+    return mark, expected
+
+
 # Each scenario opens pelvaro, acts, and returns the number of texts Orca had
 # said before it and, block by block, the texts it must say after. One that
-# needs more of the desktop starts it through session.children: such as
-# notification-daemon (/usr/lib/notification-daemon/notification-daemon),
-# whose windows Orca reads, for alarms that arrive while another window has
-# the focus; tests/CMakeLists.txt lists the scenarios that CTest runs.
+# needs more of the desktop starts it through session.children, as
+# notified-elsewhere does notification-daemon, whose windows Orca reads, and
+# raises Skipped where it is missing; tests/CMakeLists.txt lists the
+# scenarios that CTest runs.
 SCENARIOS = {
     "followed-zvei-view": scenario_followed_zvei_view,
     "followed-log-view": scenario_followed_log_view,
+    "notified-elsewhere": scenario_notified_elsewhere,
 }
 
 
@@ -361,6 +462,9 @@ def main():
         print("Orca said: " + " | ".join(spoken))
         expect_spoken(spoken, expected)
         return 0
+    except Skipped as reason:
+        print("skipped: %s" % reason)
+        return 77
     except Failure as failure:
         print("screen reader speech, %s: %s" % (SCENARIO, failure), file=sys.stderr)
         log = session.log if session else None

@@ -2,7 +2,7 @@
 # Runs PROGRAM (pelvaro) with the screen reader Orca on an X server, a session
 # bus and an accessibility bus of its own, and checks what Orca says in the
 # scenario SCENARIO (see screen_reader_speech.py). Exits 77, saying why, where
-# Orca or its speech server is not installed.
+# Orca, its speech server or what the scenario needs is not installed.
 #   bash tests/screen_reader_speech.sh PROGRAM SCENARIO
 set -euo pipefail
 here=$(dirname "$0")

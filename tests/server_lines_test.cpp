@@ -1,4 +1,6 @@
 #include "server_lines.h"
+#include "hex_codec.h"
+#include "named_cases.h"
 #include "operator_notes.h"
 #include "wx_printers.h"
 
@@ -142,3 +144,48 @@ TEST(ServerLines, UndecodableNoteNamesTheLine)
     EXPECT_EQ(buildUndecodableNote(splitFields("300:a:b:c:d:41g1")),
               "Pelvaro: Alarmtext nicht dekodierbar: 300:a:b:c:d:41g1\n");
 }
+
+namespace
+{
+// An alarm's words, as sent, and what an alarm block of them gives back.
+struct WordsCase : NamedCase
+{
+    const char* words;
+};
+
+const WordsCase kWordsCases[] = {
+    {{"Plain"}, "Brand Lagerhalle Nord"},
+    {{"QuotesOfTheirOwn"}, "Halle 'B' brennt"},
+    {{"LineEndsOfTheirOwn"}, "it's\nhere"},
+    {{"ABlockEndOfTheirOwn"}, "Halle 3'\n\nRauch"},
+    {{"ATextLeadOfTheirOwn"}, "Brand\nText: 'Halle 3"},
+    {{"Empty"}, ""},
+};
+
+class AlarmWordsTest : public ::testing::TestWithParam<WordsCase>
+{
+};
+
+TEST_P(AlarmWordsTest, AreFoundWhereTheBlockPutThem)
+{
+    std::string hex;
+    convertStringToHex(GetParam().words, hex);
+    // A field after the text keeps an empty one from being dropped.
+    const wxString line = "300:t:k:s:ty:" + convertBytesToText(hex) + ":x";
+    const wxString block = buildAlarmBlock(kZveiLayout, splitFields(line)).text;
+    const std::optional<AlarmWordsPlace> place = findAlarmWords(block);
+    ASSERT_TRUE(place) << block;
+    EXPECT_EQ(block.Mid(place->begin, place->length), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, AlarmWordsTest, ::testing::ValuesIn(kWordsCases), caseName<WordsCase>);
+
+TEST(AlarmWords, BlocksWithoutWordsHaveNone)
+{
+    for (const wxString& block : {buildFailureBlock(splitFields("101:Text: 'x':y")),
+                                  buildAlarmBlock(kZveiLayout, splitFields("300:a:b:c:d:41g1")).text,
+                                  wxString("205:Kanal 3 bereit\n"), wxString("Text: 'x'\nZeit: a\n\n"),
+                                  wxString("Zeit: a\nText: 'x'\n"), wxString("Zeit: a\nText: '\n\n")})
+        EXPECT_FALSE(findAlarmWords(block)) << block;
+}
+}  // namespace

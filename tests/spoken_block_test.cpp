@@ -21,11 +21,10 @@ const SpokenCase kSpokenCases[] = {
      "Brand Lagerhalle Nord. Zeit: 10.00.05, Kanal: 1, Schleife: 25176, Typ: Alarm"},
     {{"WordsEndingASentenceGetNoSecondStop"}, "Zeit: a, Kanal: b, RIC: c, Subadresse: d\nText: 'Feuer!'\n\n",
      "Feuer! Zeit: a, Kanal: b, RIC: c, Subadresse: d"},
-    {{"AQuoteInsideTheWordsIsTheirs"}, "Zeit: a\nText: 'Halle 'B' brennt'\n\n", "Halle 'B' brennt. Zeit: a"},
+    {{"WordsOverLinesAsOneText"}, "Zeit: a\nText: 'Brand\nHalle 3'\n\n", "Brand Halle 3. Zeit: a"},
     {{"EmptyWordsLeaveTheFirstLine"}, "Zeit: a, Kanal: b\nText: ''\n\n", "Zeit: a, Kanal: b"},
     {{"FailureReportBothLines"}, "FAIL:\n101, Leitung 3, Netzteil, \n\n", "FAIL: 101, Leitung 3, Netzteil, "},
     {{"ServerLineAsItStands"}, "205:Kanal 3 bereit\n", "205:Kanal 3 bereit"},
-    {{"ATextLineFirstIsNoAlarm"}, "Text: 'x'\nZeit: a\n", "Text: 'x' Zeit: a"},
 };
 
 class SpokenBlockTest : public ::testing::TestWithParam<SpokenCase>
