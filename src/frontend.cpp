@@ -14,7 +14,10 @@ frontend::frontend()
               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
       m_socket(new wxSocketClient(wxSOCKET_NOWAIT)),
       m_connection(*this, *m_socket, [this] { m_views.append(View::Log, kConnectionLostNote); }),
-      m_link(*m_socket, m_connection, [this] { endConnection(); })
+      m_link(*m_socket, m_connection, [this] { endConnection(); }),
+      m_received({[this](const FramedLine& line) { handleLine(line); },
+                  [this](LongLine& line) { showLongLine(line); },
+                  [this](const FramedLine& line) { noteInternalError(&line); }})
 {
     fitToTextSize(*m_userText, *m_passText, *m_logText, *m_communicatePanel);
     m_socket->SetEventHandler(*this, 0);
@@ -74,7 +77,7 @@ void frontend::OnSocketInput(wxSocketEvent&)
 void frontend::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (!m_inputPacing.readDue() && inputHandled() && m_views.allShown())
+    if (!m_inputPacing.readDue() && m_received.allHandled() && m_views.allShown())
         return;
     // An exception that leaves an idle handler would end the program.
     try
@@ -86,7 +89,7 @@ void frontend::OnIdle(wxIdleEvent& event)
         noteInternalError();
     }
     // What this turn left for the next: no notification comes for it.
-    if (!inputHandled() || !m_views.allShown())
+    if (!m_received.allHandled() || !m_views.allShown())
         event.RequestMore();
 }
 
@@ -96,15 +99,15 @@ void frontend::readInput()
     // A read that fills the buffer keeps the next one due, at the next idle
     // turn: the toolkit notifies again while data is waiting. It comes once
     // the lines of the last one are all handled and shown.
-    if (inputHandled() && m_views.allShown())
+    if (m_received.allHandled() && m_views.allShown())
     {
         std::vector<FramedLine> lines;
         m_inputPacing.read(readAvailable(lines), kReadChunk);
-        handleLines(lines);
+        m_received.add(lines);
     }
     // A long line takes a quarter of the turn: the rest is for showing what
     // was read, and for the slice of a trim that the turn may also cut.
-    handleWaitingLines(now + kTurnTime / 4);
+    handleReceived(now + kTurnTime / 4);
     m_views.showGatheredUntil(now + kTurnTime);
     m_announcer.announce();
 }
@@ -131,8 +134,8 @@ void frontend::endConnection()
     FramedLine unfinished;
     if (m_framer.takeUnfinished(unfinished))
         lines.push_back(std::move(unfinished));
-    handleLines(lines);
-    handleWaitingLines(std::chrono::steady_clock::time_point::max());
+    m_received.add(lines);
+    handleReceived(ReceivedLines::Clock::time_point::max());
 
     const LostCommands lost = m_link.drop();
     m_socket->Close();
@@ -152,55 +155,10 @@ size_t frontend::readAvailable(std::vector<FramedLine>& lines)
     return count;
 }
 
-// Queued behind any line still being handled, and handled in order by
-// handleWaitingLines.
-void frontend::handleLines(std::vector<FramedLine>& lines)
-{
-    for (FramedLine& line : lines)
-        m_waitingLines.push_back(std::move(line));
-}
-
-void frontend::handleWaitingLines(std::chrono::steady_clock::time_point until)
+void frontend::handleReceived(ReceivedLines::Clock::time_point until)
 {
     m_announcer.beginLines();
-    for (;;)
-    {
-        if (m_longLine)
-        {
-            try
-            {
-                while (!m_longLine->advance(kLongLineSliceBytes))
-                {
-                    if (std::chrono::steady_clock::now() >= until)
-                        return;
-                }
-                showLongLine(*m_longLine);
-            }
-            catch (...)
-            {
-                noteInternalError(&m_longLine->line());
-            }
-            m_longLine.reset();
-        }
-        while (!m_longLine && !m_waitingLines.empty())
-        {
-            FramedLine line = std::move(m_waitingLines.front());
-            m_waitingLines.pop_front();
-            try
-            {
-                if (line.bytes.size() >= kLongLineBytes)
-                    m_longLine = std::make_unique<LongLine>(std::move(line), m_showServerCheck->GetValue());
-                else
-                    handleLine(line);
-            }
-            catch (...)
-            {
-                noteInternalError(&line);
-            }
-        }
-        if (!m_longLine)
-            return;
-    }
+    m_received.handleUntil(until, m_showServerCheck->GetValue());
 }
 
 void frontend::showLongLine(LongLine& line)

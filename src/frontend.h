@@ -5,7 +5,7 @@
 #include "connection_life.h"
 #include "input_pacing.h"
 #include "line_framer.h"
-#include "long_line.h"
+#include "received_lines.h"
 #include "operator_notes.h"
 #include "pelvaro_base.h"
 #include "server_lines.h"
@@ -15,8 +15,6 @@
 #include <wx/socket.h>
 
 #include <chrono>
-#include <deque>
-#include <memory>
 #include <vector>
 
 // The main window: connects to the brenvad server, shows what it sends and
@@ -57,11 +55,9 @@ private:
     void OnSocketInput(wxSocketEvent& event);
     void OnIdle(wxIdleEvent& event);
     void readInput();
-    // Whether every line read so far has been handled (and its text gathered).
-    bool inputHandled() const { return !m_longLine && m_waitingLines.empty(); }
     // Handles the lines read, in order, a long one in slices, until all are
     // or `until` has passed.
-    void handleWaitingLines(std::chrono::steady_clock::time_point until);
+    void handleReceived(ReceivedLines::Clock::time_point until);
     void showLongLine(LongLine& line);
     void OnSocketConnection(wxSocketEvent& event);
     void OnSocketLost(wxSocketEvent& event);
@@ -70,7 +66,6 @@ private:
     void endConnection();
 
     size_t readAvailable(std::vector<FramedLine>& lines);
-    void handleLines(std::vector<FramedLine>& lines);
     void handleLine(const FramedLine& framed);
     void appendAlarm(View view, const AlarmLayout& layout, const wxArrayString* fields);
     // Notes in the Log the exception being handled, with `line` if it was
@@ -91,9 +86,7 @@ protected:
     SocketCommandLink m_link;
     LineFramer m_framer;
     InputPacing m_inputPacing;
-    // Lines read and not handled yet, after the long line being handled.
-    std::unique_ptr<LongLine> m_longLine;
-    std::deque<FramedLine> m_waitingLines;
+    ReceivedLines m_received;
     ViewTable m_views{*this, *m_zveiText, *m_fmsText, *m_pocsagText, *m_logText};
     AlarmAnnouncer m_announcer{*this, *m_notebook, m_views,
                                [this] { m_views.append(View::Log, buildNotificationsUnavailableNote()); }};
