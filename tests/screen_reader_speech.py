@@ -222,6 +222,7 @@ class Session:
                           XDG_DATA_HOME=self.home + "/data", XDG_CACHE_HOME=self.home + "/cache",
                           XDG_RUNTIME_DIR=self.home + "/run")
         os.makedirs(self.home + "/run", mode=0o700)
+        self.share_environment_with_bus()
         speechd = self.home + "/config/speech-dispatcher"
         os.makedirs(speechd)
         with open(speechd + "/speechd.conf", "w") as conf:
@@ -239,6 +240,19 @@ class Session:
         os.close(terminal)
         self.log = OrcaLog(master)
         self.log.wait_for_speech("Screen reader on")
+
+    def share_environment_with_bus(self):
+        """Gives the services that the session bus starts on demand, the
+        settings service among them, this session's home: otherwise it keeps
+        the settings in the home the bus was started in, where neither the
+        accessibility bus nor the programs here read them, and which every
+        parallel run and the machine's own user share."""
+        from gi.repository import Gio, GLib
+        names = ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR")
+        Gio.bus_get_sync(Gio.BusType.SESSION).call_sync(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "UpdateActivationEnvironment",
+            GLib.Variant("(a{ss})", ({name: os.environ[name] for name in names},)), None,
+            Gio.DBusCallFlags.NONE, -1, None)
 
     def open_pelvaro(self):
         """Starts pelvaro, answers its prompts and waits for the connection."""
