@@ -452,6 +452,13 @@ TEST_F(NotificationTest, TheNotificationIsClosedWithTheWindow)
     activate(otherProgram);
     sendAndWaitUntilShown(kZveiAlarm, window->m_zveiText);
     const unsigned id = waitForNotifies(1)[0].id;
+    // The service having read the first Notify says nothing of whether its
+    // answer, the id, has reached the window yet; the update replacing it
+    // goes out only once it has.
+    sendAndWaitUntilShown(kFmsAlarm, window->m_fmsText);
+    const std::vector<Call> calls = waitForNotifies(2);
+    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(calls[1].replacesId, id);
     closeWindow();
     ASSERT_TRUE(waitUntil([] { return g_bus.calls().back().method == "CloseNotification"; }))
         << "the last call is " << g_bus.calls().back().method;
