@@ -36,7 +36,7 @@ bool AlarmAnnouncer::operatorSees(View view) const
 {
     if (!m_windowActive || m_notebook.GetSelection() != pageIndexOf(view))
         return false;
-    return !m_notifier.screenReaderRunning() || wxWindow::FindFocus() == &m_views.control(view);
+    return !screenReaderRunning() || wxWindow::FindFocus() == &m_views.control(view);
 }
 
 void AlarmAnnouncer::showPageAsked(int page)

@@ -34,6 +34,7 @@ public:
     // Asks for attention and notifies, as the alarms shown since call for.
     void announce();
 
+    // Whether a screen reader runs, so that what the window shows may go unseen.
     bool screenReaderRunning() const { return m_notifier.screenReaderRunning(); }
 
 private:

@@ -24,30 +24,15 @@ Commands on its input, one a line, each answered by a line once done:
     invoke <id>          emits ActionInvoked <id> "default"; "ActionInvoked <id>"
     set <property> <0|1> sets that property of org.a11y.Status; "PropertySet <0|1>"
 Prints "ready" once it serves; ends when its input or the bus closes."""
+import os
 import sys
 import time
 
 from gi.repository import Gio, GLib
 
-INTERFACE = """
-<node>
-  <interface name="org.freedesktop.Notifications">
-    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-    <method name="Notify">
-      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
-    </method>
-    <method name="CloseNotification"><arg type="u" direction="in"/></method>
-    <method name="GetServerInformation">
-      <arg type="s" direction="out"/><arg type="s" direction="out"/>
-      <arg type="s" direction="out"/><arg type="s" direction="out"/>
-    </method>
-    <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
-    <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
-  </interface>
-</node>
-"""
+# The interface the quiet service of the window tests serves as well.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "notification_interface.xml")) as interface:
+    INTERFACE = interface.read()
 A11Y_INTERFACE = """
 <node>
   <interface name="org.a11y.Status">

@@ -41,22 +41,12 @@ void onCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gc
         const char* const capabilities[] = {"body", "actions", nullptr};
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
     }
+    else if (g_strcmp0(method, "GetServerInformation") == 0)
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "quiet", "pelvaro-tests", "1", "1.2"));
     else
         g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
-const char* const kInterface = R"(
-<node>
-  <interface name="org.freedesktop.Notifications">
-    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-    <method name="Notify">
-      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
-    </method>
-    <method name="CloseNotification"><arg type="u" direction="in"/></method>
-  </interface>
-</node>)";
 }  // namespace
 
 bool startOwnSessionBus(const std::string& serviceDirectory)
@@ -102,7 +92,13 @@ bool serveQuietNotifications()
     if (!connection)
         return false;
     // Kept, with the connection, for the life of the process.
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
+    gchar* interface = nullptr;
+    if (!g_file_get_contents(NOTIFICATION_INTERFACE_XML, &interface, nullptr, nullptr))
+        return false;
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(interface, nullptr);
+    g_free(interface);
+    if (!node)
+        return false;
     static const GDBusInterfaceVTable vtable{onCall, nullptr, nullptr, {}};
     g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications", node->interfaces[0], &vtable,
                                       nullptr, nullptr, nullptr);
