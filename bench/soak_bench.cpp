@@ -29,6 +29,7 @@
 #include "window_probe.h"
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -258,26 +259,44 @@ double linesPerSecond(const std::vector<Clock::time_point>& times, size_t block,
     return blockLines / seconds;
 }
 
-// When the window had read the end of each block of the flood: looked at on
-// every tick of the 10 ms timer. Where the server sent it is no measure of
-// the window's pace, as the sockets' buffers hold megabytes between the two.
+// The processor time of the calling thread so far.
+double threadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// When the window had read the end of each block of the flood, and the
+// processor time its GUI thread had used by then: looked at on every tick
+// of the 10 ms timer, on that thread. Where the server sent a block is no
+// measure of the window's pace, as the sockets' buffers hold megabytes
+// between the two; the processor time tells a window that does more for a
+// block from one that meets a busier machine.
 class ReadBlocks
 {
 public:
-    explicit ReadBlocks(Clock::time_point start) : m_times{start} {}
+    explicit ReadBlocks(Clock::time_point start) : m_times{start}, m_cpuSeconds{threadCpuSeconds()} {}
 
     void tick(const std::vector<size_t>& blockEnds)
     {
         const Clock::time_point now = Clock::now();
         while (m_times.size() - 1 < blockEnds.size() && g_receivedBytes >= blockEnds[m_times.size() - 1])
+        {
             m_times.push_back(now);
+            m_cpuSeconds.push_back(threadCpuSeconds());
+        }
     }
 
     // The start, then the end of each block read.
     const std::vector<Clock::time_point>& times() const { return m_times; }
+    // The GUI thread's processor time for block `block`.
+    double cpuSecondsOf(size_t block) const { return m_cpuSeconds[block + 1] - m_cpuSeconds[block]; }
 
 private:
     std::vector<Clock::time_point> m_times;
+    std::vector<double> m_cpuSeconds;
 };
 
 SoakOptions parseOptions(int argc, const wxCmdLineArgsArray& argv)
@@ -399,7 +418,7 @@ int SoakApp::OnRun()
                 options.limitsDividedBy, startKb / 1024);
     if (options.thenLineFeeds > 0)
         std::printf("then %zu alarms of %zu line feeds each\n", options.thenLines, options.thenLineFeeds);
-    std::printf("lines read: pace read (sent), resident over start, longest gap so far; per view: lines/characters\n");
+    std::printf("lines read: pace read (sent), GUI thread CPU, resident over start, longest gap so far; per view: lines/characters\n");
 
     long ceilingKb = startKb;
     size_t reportedBlocks = 0;
@@ -420,10 +439,10 @@ int SoakApp::OnRun()
             return;
         const std::vector<Clock::time_point> sent = server.blockTimes();
         for (; reportedBlocks + 1 < read.times().size(); ++reportedBlocks)
-            std::printf("%8zu: %7.0f (%7.0f) lines/s, +%ld MB, gap %.0f ms;%s\n",
+            std::printf("%8zu: %7.0f (%7.0f) lines/s, CPU %.2f s, +%ld MB, gap %.0f ms;%s\n",
                         (reportedBlocks + 1) * options.reportEvery,
                         linesPerSecond(read.times(), reportedBlocks, options.reportEvery),
-                        linesPerSecond(sent, reportedBlocks, options.reportEvery),
+                        linesPerSecond(sent, reportedBlocks, options.reportEvery), read.cpuSecondsOf(reportedBlocks),
                         (residentKilobytes() - startKb) / 1024, gaps.longestMs(), viewFills(window).c_str());
         std::fflush(stdout);
         if (lastLineShown(window) || Clock::now() - start > std::chrono::hours(2))
@@ -461,6 +480,8 @@ int SoakApp::OnRun()
     std::printf("| pace read, last block of %zu lines | %.0f lines/s |\n", options.reportEvery, late);
     std::printf("| time of the last block / the third's, read | %.2f |\n", early / late);
     std::printf("| the same, as the server sent them | %.2f |\n", earlySent / lateSent);
+    std::printf("| GUI thread CPU of the last block / the third's | %.2f |\n",
+                read.cpuSecondsOf(blocks - 1) / read.cpuSecondsOf(2));
     std::printf("| closing the full window | %s after %.2f s |\n", closed ? "destroyed" : "NOT destroyed", closeSeconds);
     return finished ? 0 : 1;
 }
