@@ -9,9 +9,9 @@ namespace
 // The first lines that a text past kMaxDisplayLines line ends keeps.
 constexpr size_t kDisplayHeadLines = kMaxDisplayLines - kDisplayTailLines - 1;
 
-// Whether `text` holds nothing that a view must be shown otherwise, but
-// perhaps too many lines; their count in `lineEnds`. One pass over the
-// characters themselves: this runs for every block of a flood.
+// Whether `text` can go to a view as it is, but for how many lines it has,
+// which it counts into `lineEnds`. One pass over the characters themselves:
+// this runs for every block of a flood.
 bool fitsAView(const wxString& text, size_t& lineEnds)
 {
     lineEnds = 0;
