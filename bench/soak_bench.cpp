@@ -277,10 +277,17 @@ double threadCpuSeconds()
 class ReadBlocks
 {
 public:
-    explicit ReadBlocks(Clock::time_point start) : m_times{start}, m_cpuSeconds{threadCpuSeconds()} {}
-
-    void tick(const std::vector<size_t>& blockEnds)
+    // `sent`: the server's start, then the end of each block it sent; `blockEnds`:
+    // the bytes up to the end of each.
+    void tick(const std::vector<Clock::time_point>& sent, const std::vector<size_t>& blockEnds)
     {
+        if (m_times.empty())
+        {
+            if (sent.empty())
+                return;
+            m_times.push_back(sent.front());
+            m_cpuSeconds.push_back(threadCpuSeconds());
+        }
         const Clock::time_point now = Clock::now();
         while (m_times.size() - 1 < blockEnds.size() && g_receivedBytes >= blockEnds[m_times.size() - 1])
         {
@@ -289,7 +296,7 @@ public:
         }
     }
 
-    // The start, then the end of each block read.
+    // The start, then the end of each block read; empty before the start.
     const std::vector<Clock::time_point>& times() const { return m_times; }
     // The GUI thread's processor time for block `block`.
     double cpuSecondsOf(size_t block) const { return m_cpuSeconds[block + 1] - m_cpuSeconds[block]; }
@@ -424,7 +431,7 @@ int SoakApp::OnRun()
     size_t reportedBlocks = 0;
     size_t ticks = 0;
     LoopGaps gaps(window);
-    ReadBlocks read(server.blockTimes().front());
+    ReadBlocks read;
     const Clock::time_point start = Clock::now();
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
@@ -432,7 +439,7 @@ int SoakApp::OnRun()
     wxTimer timer(&owner);
     owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         gaps.tick();
-        read.tick(server.blockEnds());
+        read.tick(server.blockTimes(), server.blockEnds());
         ceilingKb = std::max(ceilingKb, residentKilobytes());
         // The rest costs time that grows with the views; not on every tick.
         if (++ticks % 10 != 0)
@@ -461,6 +468,13 @@ int SoakApp::OnRun()
 
     const std::vector<Clock::time_point>& times = read.times();
     const std::vector<Clock::time_point> sent = server.blockTimes();
+    // The paces need the third block, read and sent.
+    if (times.size() < 4 || sent.size() < 4)
+    {
+        std::printf("\nsoak of %zu lines: only %zu blocks read, too few for a pace\n", options.lines,
+                    times.empty() ? 0 : times.size() - 1);
+        return 1;
+    }
     const size_t blocks = times.size() - 1;
     // The third block: the first two also meet the window's start.
     const double early = linesPerSecond(times, 2, options.reportEvery);
