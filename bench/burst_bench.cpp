@@ -8,6 +8,8 @@
 //
 //   burst_bench [--lines N] [--runs R]
 //   burst_bench --wake-ups     the wake-ups per alarm alone
+//   burst_bench --only pelvaro|floor [--lines N] [--runs R]
+//                              the bursts of one side alone, to profile it
 
 #include "demo_events.h"
 #include "gtk_complaints.h"
@@ -284,13 +286,18 @@ private:
 struct BurstFigures
 {
     double milliseconds = 0;
+    double cpuMs = 0;  // of the GUI thread, over the same span
     double longestStallMs = 0;
     long receiveCalls = 0;
 };
 
-// Ends `loop` at the first idle turn of a window at which `shown` holds. The
+// Ends `loop` at the first idle turn of a window that begins with `shown`
+// holding: the turn after the one in which the last text went in. The
 // toolkit's idle turn comes only when GTK has nothing left of higher priority
-// to run, its drawing and text layout included.
+// to run, its drawing and text layout included; but the turn in which text is
+// appended may well be the one that finds it shown (the floor appends in the
+// socket's events, handled in the same idle turn), and its layout is still to
+// come then.
 class IdleAfterShown : public wxEvtHandler
 {
 public:
@@ -310,15 +317,24 @@ private:
     void onIdle(wxIdleEvent& event)
     {
         event.Skip();
-        if (m_reached || !m_shown())
+        if (m_reached)
             return;
-        m_reached = true;
-        m_loop.Exit();
+        if (m_shownAtLastTurn)
+        {
+            m_reached = true;
+            m_loop.Exit();
+            return;
+        }
+        m_shownAtLastTurn = m_shown();
+        // The next turn comes once GTK has laid out what went in.
+        if (m_shownAtLastTurn)
+            event.RequestMore();
     }
 
     wxWindow& m_window;
     wxEventLoopBase& m_loop;
     std::function<bool()> m_shown;
+    bool m_shownAtLastTurn = false;
     bool m_reached = false;
 };
 
@@ -352,10 +368,12 @@ BurstFigures timeUntilShownAndIdle(wxWindow& window, const std::function<bool()>
 BurstFigures measurePelvaroBurst(DialogAnswers& dialogs, const TestServerProcess& server, const Prepared& prepared)
 {
     const long callsBefore = g_receiveCalls;
+    const double cpuBefore = threadCpuMilliseconds();
     const Clock::time_point start = Clock::now();
     FrontendProbe* window = openWindowAt(dialogs, server.port());
     BurstFigures figures =
         timeUntilShownAndIdle(*window, [&] { return shownLength(window) >= prepared.totalLength; }, start);
+    figures.cpuMs = threadCpuMilliseconds() - cpuBefore;
     figures.receiveCalls = g_receiveCalls - callsBefore;
     closeAndWaitForDestruction(window);
     return figures;
@@ -363,11 +381,13 @@ BurstFigures measurePelvaroBurst(DialogAnswers& dialogs, const TestServerProcess
 
 BurstFigures measureFloorBurst(const TestServerProcess& server, const Prepared& prepared)
 {
+    const double cpuBefore = threadCpuMilliseconds();
     const Clock::time_point start = Clock::now();
     auto* floor = new FloorWindow(prepared, server.port());
     floor->Show(true);
-    const BurstFigures figures =
+    BurstFigures figures =
         timeUntilShownAndIdle(*floor, [&] { return floor->shownLength() >= prepared.totalLength; }, start);
+    figures.cpuMs = threadCpuMilliseconds() - cpuBefore;
     closeAndWaitForDestruction(floor);
     return figures;
 }
@@ -464,6 +484,7 @@ public:
 private:
     long m_lines = 20000;
     int m_runs = 5;
+    wxString m_only;
     long m_gtkComplaints = 0;
     // Built before the toolkit starts, which then draws on it.
     PrivateDisplay m_display;
@@ -477,6 +498,8 @@ int BenchApp::OnRun()
             m_lines = std::atol(wxString(argv[i + 1]).mb_str());
         else if (wxString(argv[i]) == "--runs")
             m_runs = std::atoi(wxString(argv[i + 1]).mb_str());
+        else if (wxString(argv[i]) == "--only")
+            m_only = argv[i + 1];
     }
     g_guiThread = std::this_thread::get_id();
     DialogAnswers dialogs;
@@ -491,6 +514,22 @@ int BenchApp::OnRun()
 
     const Prepared prepared = prepareBurst(m_lines);
     const auto server = startBurstServer(m_lines);
+    if (!m_only.empty())
+    {
+        std::vector<double> times, cpu;
+        for (int run = 0; run < m_runs; ++run)
+        {
+            const BurstFigures figures = m_only == "floor" ? measureFloorBurst(*server, prepared)
+                                                           : measurePelvaroBurst(dialogs, *server, prepared);
+            times.push_back(figures.milliseconds);
+            cpu.push_back(figures.cpuMs);
+        }
+        std::printf("| %s alone, %ld lines, %d runs | %s ms, GUI thread CPU %s ms |\n",
+                    static_cast<const char*>(m_only.utf8_str()), m_lines, m_runs,
+                    withSpread(spreadOf(times), "%.0f").c_str(), withSpread(spreadOf(cpu), "%.0f").c_str());
+        dialogs.Unregister();
+        return 0;
+    }
     std::vector<double> pelvaroMs, floorMs, ratios, stalls, calls;
     for (int run = 0; run < m_runs; ++run)
     {

@@ -1,6 +1,7 @@
 // The pure functions on the receiving hot path, per line, beside a memchr
 // split of the same input as the floor.
 
+#include "alarm_notice.h"
 #include "demo_events.h"
 #include "hex_codec.h"
 #include "line_framer.h"
@@ -104,6 +105,35 @@ void BlockBuilding(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
+// All that the window does for a line of a burst before it appends it:
+// framing, the text, its fields and kind, its block made fit for its view
+// and gathered there, and what a notification keeps of it.
+void LineHandling(benchmark::State& state)
+{
+    const std::string& input = burstInput();
+    const AlarmLayout* layouts[] = {&kZveiLayout, &kFmsLayout, &kPocsagLayout};
+    std::vector<FramedLine> lines;
+    for (auto _ : state)
+    {
+        LineFramer framer;
+        lines.clear();
+        framer.feed(input.data(), input.size(), lines);
+        BlockText gathered[3];
+        AlarmNotice notice;
+        for (const FramedLine& line : lines)
+        {
+            const wxArrayString fields = splitFields(convertBytesToText(line.bytes));
+            const LineKind kind = classifyLine(fields);
+            const size_t view = static_cast<size_t>(kind);
+            const AlarmBlock block = buildAlarmBlock(*layouts[view], fields);
+            gathered[view].add(makeDisplayable(block.text));
+            notice.noteShown(static_cast<View>(view), block.text, false);
+        }
+        benchmark::DoNotOptimize(gathered[0].text().length());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
 void HexDecoding(benchmark::State& state)
 {
     std::string hex;
@@ -124,4 +154,5 @@ BENCHMARK(FieldSplit);
 BENCHMARK(FieldSplitOfEmptyFields)->RangeMultiplier(4)->Range(64 * 1024, 1024 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BlockBuilding);
 BENCHMARK(HexDecoding);
+BENCHMARK(LineHandling);
 BENCHMARK_MAIN();

@@ -28,6 +28,8 @@
 #include "resident_memory.h"
 #include "window_probe.h"
 
+#include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,6 +47,26 @@
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
+
+namespace
+{
+// Bytes that the GUI thread has received, counted where the toolkit reads
+// the socket: the window reads only once all it read before is shown, so
+// this is the pace at which it takes the flood in. The X server's and the
+// buses' messages come through recvmsg and are not counted.
+std::atomic<size_t> g_receivedBytes{0};
+std::thread::id g_guiThread;
+}  // namespace
+
+extern "C" ssize_t recv(int fd, void* buffer, size_t size, int flags)
+{
+    using Recv = ssize_t (*)(int, void*, size_t, int);
+    static const Recv next = reinterpret_cast<Recv>(dlsym(RTLD_NEXT, "recv"));
+    const ssize_t count = next(fd, buffer, size, flags);
+    if (count > 0 && std::this_thread::get_id() == g_guiThread)
+        g_receivedBytes += static_cast<size_t>(count);
+    return count;
+}
 
 namespace
 {
@@ -144,6 +166,13 @@ public:
         return m_blockTimes;
     }
 
+    // The bytes sent up to the end of each block, in order.
+    std::vector<size_t> blockEnds() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_blockEnds;
+    }
+
 private:
     void run()
     {
@@ -153,9 +182,12 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_blockTimes.push_back(Clock::now());
         }
+        size_t bytes = 0;
         for (size_t i = 0; i < m_options.lines; ++i)
         {
-            chunk += floodLine(i, m_options);
+            const std::string line = floodLine(i, m_options);
+            bytes += line.size();
+            chunk += line;
             const bool blockEnds = (i + 1) % m_options.reportEvery == 0;
             if (chunk.size() >= 32 * 1024 || blockEnds || i + 1 == m_options.lines)
             {
@@ -167,6 +199,7 @@ private:
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_blockTimes.push_back(Clock::now());
+                m_blockEnds.push_back(bytes);
             }
         }
         for (size_t i = 0; m_options.thenLineFeeds > 0 && i < m_options.thenLines; ++i)
@@ -200,6 +233,7 @@ private:
     LoopbackListener m_listener;
     mutable std::mutex m_mutex;
     std::vector<Clock::time_point> m_blockTimes;
+    std::vector<size_t> m_blockEnds;
     std::thread m_thread;
 };
 
@@ -224,6 +258,53 @@ double linesPerSecond(const std::vector<Clock::time_point>& times, size_t block,
     const double seconds = std::chrono::duration<double>(times[block + 1] - times[block]).count();
     return blockLines / seconds;
 }
+
+// The processor time of the calling thread so far.
+double threadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// When the window had read the end of each block of the flood, and the
+// processor time its GUI thread had used by then: looked at on every tick
+// of the 10 ms timer, on that thread. Where the server sent a block is no
+// measure of the window's pace, as the sockets' buffers hold megabytes
+// between the two; the processor time tells a window that does more for a
+// block from one that meets a busier machine.
+class ReadBlocks
+{
+public:
+    // `sent`: the server's start, then the end of each block it sent; `blockEnds`:
+    // the bytes up to the end of each.
+    void tick(const std::vector<Clock::time_point>& sent, const std::vector<size_t>& blockEnds)
+    {
+        if (m_times.empty())
+        {
+            if (sent.empty())
+                return;
+            m_times.push_back(sent.front());
+            m_cpuSeconds.push_back(threadCpuSeconds());
+        }
+        const Clock::time_point now = Clock::now();
+        while (m_times.size() - 1 < blockEnds.size() && g_receivedBytes >= blockEnds[m_times.size() - 1])
+        {
+            m_times.push_back(now);
+            m_cpuSeconds.push_back(threadCpuSeconds());
+        }
+    }
+
+    // The start, then the end of each block read; empty before the start.
+    const std::vector<Clock::time_point>& times() const { return m_times; }
+    // The GUI thread's processor time for block `block`.
+    double cpuSecondsOf(size_t block) const { return m_cpuSeconds[block + 1] - m_cpuSeconds[block]; }
+
+private:
+    std::vector<Clock::time_point> m_times;
+    std::vector<double> m_cpuSeconds;
+};
 
 SoakOptions parseOptions(int argc, const wxCmdLineArgsArray& argv)
 {
@@ -325,6 +406,7 @@ private:
 
 int SoakApp::OnRun()
 {
+    g_guiThread = std::this_thread::get_id();
     const SoakOptions options = parseOptions(argc, argv);
 
     DialogAnswers dialogs;
@@ -343,12 +425,13 @@ int SoakApp::OnRun()
                 options.limitsDividedBy, startKb / 1024);
     if (options.thenLineFeeds > 0)
         std::printf("then %zu alarms of %zu line feeds each\n", options.thenLines, options.thenLineFeeds);
-    std::printf("lines sent: pace, resident over start, longest gap so far; per view: lines/characters\n");
+    std::printf("lines read: pace read (sent), GUI thread CPU, resident over start, longest gap so far; per view: lines/characters\n");
 
     long ceilingKb = startKb;
     size_t reportedBlocks = 0;
     size_t ticks = 0;
     LoopGaps gaps(window);
+    ReadBlocks read;
     const Clock::time_point start = Clock::now();
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
@@ -356,16 +439,18 @@ int SoakApp::OnRun()
     wxTimer timer(&owner);
     owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         gaps.tick();
+        read.tick(server.blockTimes(), server.blockEnds());
         ceilingKb = std::max(ceilingKb, residentKilobytes());
         // The rest costs time that grows with the views; not on every tick.
         if (++ticks % 10 != 0)
             return;
-        const std::vector<Clock::time_point> times = server.blockTimes();
-        for (; reportedBlocks + 1 < times.size(); ++reportedBlocks)
-            std::printf("%8zu: %7.0f lines/s, +%ld MB, gap %.0f ms;%s\n", (reportedBlocks + 1) * options.reportEvery,
-                        linesPerSecond(times, reportedBlocks, options.reportEvery),
-                        (residentKilobytes() - startKb) / 1024,
-                        gaps.longestMs(), viewFills(window).c_str());
+        const std::vector<Clock::time_point> sent = server.blockTimes();
+        for (; reportedBlocks + 1 < read.times().size(); ++reportedBlocks)
+            std::printf("%8zu: %7.0f (%7.0f) lines/s, CPU %.2f s, +%ld MB, gap %.0f ms;%s\n",
+                        (reportedBlocks + 1) * options.reportEvery,
+                        linesPerSecond(read.times(), reportedBlocks, options.reportEvery),
+                        linesPerSecond(sent, reportedBlocks, options.reportEvery), read.cpuSecondsOf(reportedBlocks),
+                        (residentKilobytes() - startKb) / 1024, gaps.longestMs(), viewFills(window).c_str());
         std::fflush(stdout);
         if (lastLineShown(window) || Clock::now() - start > std::chrono::hours(2))
             loop.Exit();
@@ -381,11 +466,21 @@ int SoakApp::OnRun()
     const double closeSeconds = std::chrono::duration<double>(Clock::now() - closing).count();
     dialogs.Unregister();
 
-    const std::vector<Clock::time_point> times = server.blockTimes();
+    const std::vector<Clock::time_point>& times = read.times();
+    const std::vector<Clock::time_point> sent = server.blockTimes();
+    // The paces need the third block, read and sent.
+    if (times.size() < 4 || sent.size() < 4)
+    {
+        std::printf("\nsoak of %zu lines: only %zu blocks read, too few for a pace\n", options.lines,
+                    times.empty() ? 0 : times.size() - 1);
+        return 1;
+    }
     const size_t blocks = times.size() - 1;
     // The third block: the first two also meet the window's start.
     const double early = linesPerSecond(times, 2, options.reportEvery);
     const double late = linesPerSecond(times, blocks - 1, options.reportEvery);
+    const double earlySent = linesPerSecond(sent, 2, options.reportEvery);
+    const double lateSent = linesPerSecond(sent, sent.size() - 2, options.reportEvery);
     std::printf("\nsoak of %zu lines, %s; at the end:%s\n", options.lines, finished ? "all shown" : "NOT all shown",
                 fills.c_str());
     std::printf("| figure | value |\n|---|---|\n");
@@ -395,9 +490,12 @@ int SoakApp::OnRun()
     std::printf("| longest gap between 10 ms timer ticks | %.0f ms |\n", gaps.longestMs());
     std::printf("| longest gap at a tick that found a view cut (%zu such ticks) | %.0f ms |\n", gaps.cutTicks(),
                 gaps.longestAtCutMs());
-    std::printf("| pace, third block of %zu lines | %.0f lines/s |\n", options.reportEvery, early);
-    std::printf("| pace, last block of %zu lines | %.0f lines/s |\n", options.reportEvery, late);
-    std::printf("| time of the last block / the third's | %.2f |\n", early / late);
+    std::printf("| pace read, third block of %zu lines | %.0f lines/s |\n", options.reportEvery, early);
+    std::printf("| pace read, last block of %zu lines | %.0f lines/s |\n", options.reportEvery, late);
+    std::printf("| time of the last block / the third's, read | %.2f |\n", early / late);
+    std::printf("| the same, as the server sent them | %.2f |\n", earlySent / lateSent);
+    std::printf("| GUI thread CPU of the last block / the third's | %.2f |\n",
+                read.cpuSecondsOf(blocks - 1) / read.cpuSecondsOf(2));
     std::printf("| closing the full window | %s after %.2f s |\n", closed ? "destroyed" : "NOT destroyed", closeSeconds);
     return finished ? 0 : 1;
 }

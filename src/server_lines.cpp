@@ -17,10 +17,6 @@ const wxString& fieldOrEmpty(const wxArrayString& fields, size_t index)
     return index < fields.size() ? fields[index] : empty;
 }
 
-std::string upToFirstZero(const std::string& bytes)
-{
-    return bytes.substr(0, bytes.find('\0'));
-}
 }  // namespace
 
 const wxString kTextLead = L"\nText: '";
@@ -89,21 +85,60 @@ LineKind classifyLine(const wxArrayString& fields)
 {
     if (fields.empty())
         return LineKind::Other;
+    // Wide literals: a narrow one would be converted in the locale's
+    // encoding at every comparison, which cost more than the rest of the
+    // classification.
     const wxString& code = fields[0];
-    if (code == "300")
+    if (code == L"300")
         return LineKind::Zvei;
-    if (code == "310")
+    if (code == L"310")
         return LineKind::Fms;
-    if (code == "320")
+    if (code == L"320")
         return LineKind::Pocsag;
-    if (code == "101")
+    if (code == L"101")
         return LineKind::Failure;
     return LineKind::Other;
 }
 
+namespace
+{
+// Appends to `text` the bytes that the hex digits of `hexField` stand for,
+// up to the first zero byte, each as its ISO-8859-1 character, as
+// convertHexToString and convertBytesToText would, without their copies.
+// Throws BadConversion on a character of a digit pair that is no hex digit.
+void appendDecodedText(const wxString& hexField, wxString& text)
+{
+    const size_t pairs = hexField.length() / 2;
+    const wxStringCharType* const hex = hexField.wx_str();
+    // A character beyond ISO-8859-1 makes the whole field no text at all.
+    for (size_t i = 0; i < hexField.length(); ++i)
+    {
+        if (static_cast<wxUint32>(hex[i]) > 0xFF)
+            return;
+    }
+    // Every pair is a digit pair, also after the zero byte.
+    bool zeroSeen = false;
+    for (size_t pair = 0; pair < pairs; ++pair)
+    {
+        const int high = convertNibbleToInt(static_cast<char>(hex[2 * pair]));
+        const int low = convertNibbleToInt(static_cast<char>(hex[2 * pair + 1]));
+        const unsigned int byte = static_cast<unsigned int>(high * 16 + low);
+        zeroSeen = zeroSeen || byte == 0;
+        if (!zeroSeen)
+            text << wxUniChar(byte);
+    }
+}
+}  // namespace
+
 AlarmBlock buildAlarmBlock(const AlarmLayout& layout, const wxArrayString& fields)
 {
     AlarmBlock block;
+    size_t length = kTextLead.length() + kBlockEnd.length();
+    for (size_t i = 0; i < layout.labelCount; ++i)
+        length += layout.leads[i].length() + fieldOrEmpty(fields, i + 1).length();
+    if (fields.size() > layout.textField)
+        length += fields[layout.textField].length() / 2;
+    block.text.reserve(length);
     for (size_t i = 0; i < layout.labelCount; ++i)
         block.text << layout.leads[i] << fieldOrEmpty(fields, i + 1);
 
@@ -114,17 +149,17 @@ AlarmBlock buildAlarmBlock(const AlarmLayout& layout, const wxArrayString& field
     }
 
     const wxString& hexField = fields[layout.textField];
-    std::string hex;
-    std::string plain;
-    convertTextToBytes(hexField, hex);
+    const size_t fieldsEnd = block.text.length();
     try
     {
-        convertHexToString(hex, plain);
-        block.text << kTextLead << convertBytesToText(upToFirstZero(plain)) << kBlockEnd;
+        block.text << kTextLead;
+        appendDecodedText(hexField, block.text);
+        block.text << kBlockEnd;
     }
     catch (const BadConversion&)
     {
         block.textDecoded = false;
+        block.text.Truncate(fieldsEnd);
         block.text << kUndecodableTextLead << hexField << kBlockEnd;
     }
     return block;

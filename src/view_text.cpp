@@ -9,15 +9,25 @@ namespace
 // The first lines that a text past kMaxDisplayLines line ends keeps.
 constexpr size_t kDisplayHeadLines = kMaxDisplayLines - kDisplayTailLines - 1;
 
-bool fitsAView(const wxString& text)
+// Whether `text` can go to a view as it is, but for how many lines it has,
+// which it counts into `lineEnds`. One pass over the characters themselves:
+// this runs for every block of a flood.
+bool fitsAView(const wxString& text, size_t& lineEnds)
 {
+    lineEnds = 0;
     size_t run = 0;
-    for (const wxUniChar ch : text)
+    const wxStringCharType* const chars = text.wx_str();
+    for (size_t i = 0, length = text.length(); i < length; ++i)
     {
+        const wxStringCharType ch = chars[i];
         if (ch == 0 || ch == '\r')
             return false;
-        run = ch == '\n' ? 0 : run + 1;
-        if (run > kDisplayBreakEvery)
+        if (ch == '\n')
+        {
+            ++lineEnds;
+            run = 0;
+        }
+        else if (++run > kDisplayBreakEvery)
             return false;
     }
     return true;
@@ -37,9 +47,9 @@ size_t afterLineEnds(const wxString& text, size_t count)
     return at;
 }
 
-wxString withinLineLimit(const wxString& shown)
+// `shown`, of `lineEnds` line ends, cut to kMaxDisplayLines of them.
+wxString withinLineLimit(const wxString& shown, size_t lineEnds)
 {
-    const size_t lineEnds = static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n'));
     if (lineEnds <= kMaxDisplayLines)
         return shown;
     const size_t leftOut = lineEnds - kDisplayHeadLines - kDisplayTailLines;
@@ -51,8 +61,9 @@ wxString withinLineLimit(const wxString& shown)
 
 wxString makeDisplayable(const wxString& text, size_t leftOutAtEnd)
 {
-    if (leftOutAtEnd == 0 && fitsAView(text))
-        return withinLineLimit(text);
+    size_t lineEnds = 0;
+    if (leftOutAtEnd == 0 && fitsAView(text, lineEnds))
+        return withinLineLimit(text, lineEnds);
     DisplayableText shown;
     shown.add(text);
     return shown.take(leftOutAtEnd);
@@ -181,6 +192,12 @@ BlockText BlockText::takeFront(size_t chars)
     BlockText front;
     if (empty())
         return front;
+    // All of it, as on GTK nearly always: no copy.
+    if (chars >= m_text.length())
+    {
+        std::swap(front, *this);
+        return front;
+    }
     auto end = std::upper_bound(m_blockEnds.begin(), m_blockEnds.end(), chars);
     if (end == m_blockEnds.begin())
         ++end;

@@ -23,7 +23,10 @@ void appendToView(wxTextCtrl& view, ViewFill& fill, const BlockText& shown, cons
     for (size_t begin = 0; begin < text.length();)
     {
         const size_t end = fill.endOfPiece(shown, begin, limits);
-        const wxString piece = text.substr(begin, end - begin);
+        // Mostly the whole text is one piece: then it is not copied.
+        const bool whole = begin == 0 && end == text.length();
+        const wxString part = whole ? wxString() : text.substr(begin, end - begin);
+        const wxString& piece = whole ? text : part;
         appendKeepingPlace(view, piece);
         fill.add(piece);
         // Every piece ends a block: the text ends with its last one.

@@ -113,6 +113,10 @@ const BlockCase kBlockCases[] = {
     {&kFmsLayout, "310:1:2:3:4:5:6:7:0x41",
      "Zeit: 1, Kanal: 2, Kennung: 3, Status: 4, Baustufe: 5, Richtung: 6, TKI: 7\nText (nicht dekodierbar): '0x41'\n\n",
      false},
+    // Every pair is read, also after a zero byte; a lone last digit is not.
+    {&kZveiLayout, "300:a:b:c:d:41004g", "Zeit: a, Kanal: b, Schleife: c, Typ: d\nText (nicht dekodierbar): '41004g'\n\n",
+     false},
+    {&kZveiLayout, "300:a:b:c:d:41g", "Zeit: a, Kanal: b, Schleife: c, Typ: d\nText: 'A'\n\n", true},
 };
 }  // namespace
 
