@@ -98,8 +98,9 @@ void frontend::readInput()
     const auto now = std::chrono::steady_clock::now();
     // A read that fills the buffer keeps the next one due, at the next idle
     // turn: the toolkit notifies again while data is waiting. It comes once
-    // the lines of the last one are all handled and shown.
-    if (m_received.allHandled() && m_views.allShown())
+    // the lines of the last one are all handled and shown, but for text held
+    // for hidden pages (see ViewTable::showGatheredUntil).
+    if (m_received.allHandled() && m_views.readyForMore())
     {
         std::vector<FramedLine> lines;
         m_inputPacing.read(readAvailable(lines), kReadChunk);
@@ -108,7 +109,8 @@ void frontend::readInput()
     // A long line takes a quarter of the turn: the rest is for showing what
     // was read, and for the slice of a trim that the turn may also cut.
     handleReceived(now + kTurnTime / 4);
-    m_views.showGatheredUntil(now + kTurnTime);
+    // Text held for hidden pages waits until no more input does.
+    m_views.showGatheredUntil(now + kTurnTime, m_received.allHandled() && !m_inputPacing.readDue());
     m_announcer.announce();
 }
 

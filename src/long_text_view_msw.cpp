@@ -49,3 +49,8 @@ void readyForLongText(wxTextCtrl& view)
     view.SetMaxLength(0);
     ::SendMessage(static_cast<HWND>(view.GetHWND()), EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(breakAtSpaces));
 }
+
+bool laysOutHiddenText()
+{
+    return true;
+}

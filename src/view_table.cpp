@@ -18,10 +18,10 @@ BlockText blockOf(const wxString& text)
 
 ViewTable::ViewTable(wxWindow& window, wxTextCtrl& zvei, wxTextCtrl& fms, wxTextCtrl& pocsag, wxTextCtrl& log)
     : m_views{{
-          {View::Zvei, zvei, BoundedView(zvei, kAlarmViewLimits), {}, {}},
-          {View::Fms, fms, BoundedView(fms, kAlarmViewLimits), {}, {}},
-          {View::Pocsag, pocsag, BoundedView(pocsag, kAlarmViewLimits), {}, {}},
-          {View::Log, log, BoundedView(log, kLogViewLimits), {}, {}},
+          {View::Zvei, zvei, BoundedView(zvei, kAlarmViewLimits), {}, {}, 0},
+          {View::Fms, fms, BoundedView(fms, kAlarmViewLimits), {}, {}, 0},
+          {View::Pocsag, pocsag, BoundedView(pocsag, kAlarmViewLimits), {}, {}, 0},
+          {View::Log, log, BoundedView(log, kLogViewLimits), {}, {}, 0},
       }},
       m_trimInIdle(window, [this] { return cutTrimSlice(); })
 {
@@ -40,31 +40,79 @@ void ViewTable::gatherShown(View target, const wxString& shown)
 {
     ViewState& view = viewOf(target);
     view.gathered.add(shown);
-    view.pace.waiting(view.gathered.text().length());
+    view.pace.waiting(view.gathered.text().length() - view.held);
 }
 
 void ViewTable::showGathered()
 {
     for (ViewState& view : m_views)
-        showAllGathered(view);
+    {
+        if (!holdsText(view))
+            showAllGathered(view);
+    }
 }
 
-bool ViewTable::showGatheredUntil(AppendPace::Clock::time_point deadline)
+bool ViewTable::holdsText(const ViewState& view)
+{
+    // Trim notes go into the Log at once, after what it was given before:
+    // the Log's own text is never held.
+    return laysOutHiddenText() && view.view != View::Log && !view.control.IsShownOnScreen();
+}
+
+bool ViewTable::showGatheredUntil(AppendPace::Clock::time_point deadline, bool hiddenPagesToo)
 {
     bool appended = false;
     for (ViewState& view : m_views)
     {
-        while (!view.gathered.empty())
-        {
-            const AppendPace::Clock::duration left = deadline - AppendPace::Clock::now();
-            if (appended && view.gathered.text().length() > view.pace.charsFitting(left))
-                return false;
-            appendBlocks(view, view.gathered.takeFront(appended ? view.pace.charsFitting(left)
-                                                                : view.pace.charsOfFirstPiece(left)));
-            appended = true;
-        }
+        if (!holdsText(view) && !showUntil(view, deadline, appended))
+            return false;
+    }
+    for (ViewState& view : m_views)
+    {
+        if (!holdsText(view))
+            continue;
+        dropWhatATrimWouldCut(view);
+        if (!hiddenPagesToo)
+            view.held = view.gathered.text().length();
+        else if (!showUntil(view, deadline, appended))
+            return false;
+    }
+    return allShown();
+}
+
+bool ViewTable::showUntil(ViewState& view, AppendPace::Clock::time_point deadline, bool& appended)
+{
+    while (!view.gathered.empty())
+    {
+        const AppendPace::Clock::duration left = deadline - AppendPace::Clock::now();
+        if (appended && view.gathered.text().length() > view.pace.charsFitting(left))
+            return false;
+        const BlockText piece =
+            view.gathered.takeFront(appended ? view.pace.charsFitting(left) : view.pace.charsOfFirstPiece(left));
+        view.held -= std::min(view.held, piece.text().length());
+        appendBlocks(view, piece);
+        appended = true;
     }
     return true;
+}
+
+// Once the text held for a hidden page is past the view's kept size, and the
+// view with it past a limit, a trim would cut all the view holds and the
+// oldest of the held text too before the page is shown: those never reach
+// the view.
+void ViewTable::dropWhatATrimWouldCut(ViewState& view)
+{
+    const ViewLimits& limits = view.bounded.limits();
+    const ViewFill& fill = view.bounded.fill();
+    const size_t heldLineEnds = view.gathered.lineEnds();
+    const size_t heldChars = view.gathered.text().length();
+    const bool pastKeptSize = heldLineEnds > limits.keptLines || heldChars > limits.keptChars;
+    const bool pastLimit = fill.lineEnds + heldLineEnds > limits.maxLines || fill.chars + heldChars > limits.maxChars;
+    if (!pastKeptSize || !pastLimit)
+        return;
+    view.bounded.cutAll(view.gathered.dropOldestBeyond(limits.keptLines, limits.keptChars));
+    view.held = std::min(view.held, view.gathered.text().length());
+    noteEndedTrim(view);
 }
 
 bool ViewTable::allShown() const
@@ -72,6 +120,16 @@ bool ViewTable::allShown() const
     for (const ViewState& view : m_views)
     {
         if (!view.gathered.empty())
+            return false;
+    }
+    return true;
+}
+
+bool ViewTable::readyForMore() const
+{
+    for (const ViewState& view : m_views)
+    {
+        if (!view.gathered.empty() && !holdsText(view))
             return false;
     }
     return true;
@@ -90,6 +148,7 @@ void ViewTable::showAllGathered(ViewState& view)
         return;
     appendBlocks(view, view.gathered);
     view.gathered.clear();
+    view.held = 0;
 }
 
 void ViewTable::limit(const ViewLimits& alarmLimits, const ViewLimits& logLimits)

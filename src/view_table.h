@@ -48,7 +48,7 @@ public:
     void gather(View target, const wxString& text, size_t leftOutAtEnd = 0);
     // The same for text already fit for a view (see DisplayableText).
     void gatherShown(View target, const wxString& shown);
-    // Appends what was gathered.
+    // Appends what was gathered, but for what is held for hidden pages.
     void showGathered();
     // Appends what was gathered, the views in turn, as far as it is expected
     // to be shown by `deadline`, and at least one block: what a view's text
@@ -61,8 +61,18 @@ public:
     // to half a second; each append also costs it time of its own, growing
     // with the text it holds, so a view gets its text in as few pieces as the
     // time allows. GTK lays text out in turns of its own: there all of it fits.
-    bool showGatheredUntil(AppendPace::Clock::time_point deadline);
+    //
+    // Windows' text view lays out a hidden page's text as it does the shown
+    // one's, and in a flood most of it would be cut before the page is ever
+    // shown. So there the text for a hidden alarm page is held, and shown
+    // only with `hiddenPagesToo` (when no more input waits) or once its page
+    // is shown, after what the shown pages were given; held text that a trim
+    // would cut never reaches the view.
+    bool showGatheredUntil(AppendPace::Clock::time_point deadline, bool hiddenPagesToo = true);
     bool allShown() const;
+    // True when no view that shows its text now has any waiting: text held
+    // for a hidden page waits for no read.
+    bool readyForMore() const;
     // Appends `text`, made fit for a view, to `target` at once, after what was
     // gathered for it.
     void append(View target, const wxString& text);
@@ -80,9 +90,15 @@ private:
         BoundedView bounded;
         BlockText gathered;
         AppendPace pace;
+        size_t held = 0;  // the characters at the front of `gathered` held while its page was hidden
     };
 
     ViewState& viewOf(View target) { return m_views[static_cast<size_t>(target)]; }
+    static bool holdsText(const ViewState& view);
+    // Shows `view`'s gathered text as far as it fits by `deadline`, and at
+    // least one block if `appended` is false, which it then sets. True if all of it.
+    bool showUntil(ViewState& view, AppendPace::Clock::time_point deadline, bool& appended);
+    void dropWhatATrimWouldCut(ViewState& view);
     void showAllGathered(ViewState& view);
     void appendBlocks(ViewState& view, const BlockText& shown);
     bool cutTrimSlice();

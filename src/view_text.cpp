@@ -179,12 +179,50 @@ void BlockText::add(const wxString& shown)
         return;
     m_text << shown;
     m_blockEnds.push_back(m_text.length());
+    m_lineEnds += static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n'));
 }
 
 void BlockText::clear()
 {
     m_text.clear();
     m_blockEnds.clear();
+    m_lineEnds = 0;
+}
+
+size_t BlockText::dropOldestBeyond(size_t lineEnds, size_t chars)
+{
+    if (m_lineEnds <= lineEnds && m_text.length() <= chars)
+        return 0;
+    const auto lineEndsOfBlock = [this](size_t block) {
+        const size_t begin = block == 0 ? 0 : m_blockEnds[block - 1];
+        return static_cast<size_t>(std::count(m_text.begin() + begin, m_text.begin() + m_blockEnds[block], '\n'));
+    };
+    // The newest block stays, and the older ones before it that still fit.
+    size_t first = m_blockEnds.size() - 1;
+    size_t keptLineEnds = lineEndsOfBlock(first);
+    while (first > 0)
+    {
+        const size_t older = lineEndsOfBlock(first - 1);
+        const size_t olderBegin = first == 1 ? 0 : m_blockEnds[first - 2];
+        if (keptLineEnds + older > lineEnds || m_text.length() - olderBegin > chars)
+            break;
+        keptLineEnds += older;
+        --first;
+    }
+    if (first == 0)
+        return 0;
+    const size_t dropped = m_lineEnds - keptLineEnds;
+    eraseFront(first, m_blockEnds[first - 1]);
+    m_lineEnds = keptLineEnds;
+    return dropped;
+}
+
+void BlockText::eraseFront(size_t blocks, size_t cut)
+{
+    m_text.erase(0, cut);
+    m_blockEnds.erase(m_blockEnds.begin(), m_blockEnds.begin() + static_cast<std::ptrdiff_t>(blocks));
+    for (size_t& blockEnd : m_blockEnds)
+        blockEnd -= cut;
 }
 
 BlockText BlockText::takeFront(size_t chars)
@@ -204,10 +242,9 @@ BlockText BlockText::takeFront(size_t chars)
     const size_t cut = *(end - 1);
     front.m_text = m_text.Left(cut);
     front.m_blockEnds.assign(m_blockEnds.begin(), end);
-    m_text.erase(0, cut);
-    m_blockEnds.erase(m_blockEnds.begin(), end);
-    for (size_t& blockEnd : m_blockEnds)
-        blockEnd -= cut;
+    front.m_lineEnds = static_cast<size_t>(std::count(front.m_text.begin(), front.m_text.end(), '\n'));
+    m_lineEnds -= front.m_lineEnds;
+    eraseFront(front.m_blockEnds.size(), cut);
     return front;
 }
 
@@ -329,6 +366,14 @@ ViewMark ViewTrim::takeSlice(ViewFill& fill)
     if (--m_marksToGo == 0)
         m_endedTrimLines += m_linesRemoved;
     return removed;
+}
+
+void ViewTrim::takeAll(ViewFill& fill, size_t neverShown)
+{
+    m_endedTrimLines += (underWay() ? m_linesRemoved : 0) + fill.lineEnds + neverShown;
+    m_marksToGo = 0;
+    m_linesRemoved = 0;
+    fill = ViewFill();
 }
 
 size_t ViewTrim::takeEndedTrimLines()

@@ -157,14 +157,23 @@ public:
     // Takes out the blocks that end within the first `chars` characters, and
     // at least the first block.
     BlockText takeFront(size_t chars);
+    // Drops the oldest blocks until the rest has at most `lineEnds` line
+    // ends and `chars` characters, or is the newest block alone; returns the
+    // line ends dropped.
+    size_t dropOldestBeyond(size_t lineEnds, size_t chars);
     bool empty() const { return m_text.empty(); }
     const wxString& text() const { return m_text; }
+    size_t lineEnds() const { return m_lineEnds; }
     // The offset after each block in text(), in ascending order.
     const std::vector<size_t>& blockEnds() const { return m_blockEnds; }
 
 private:
+    // Takes out the first `blocks` blocks, which end at `cut`.
+    void eraseFront(size_t blocks, size_t cut);
+
     wxString m_text;
     std::vector<size_t> m_blockEnds;
+    size_t m_lineEnds = 0;
 };
 
 // How much text a view takes in a given time, at the pace of its last
@@ -236,6 +245,10 @@ public:
     // Takes the text before the oldest mark off `fill` and returns that mark,
     // whose position is where the view is to be cut. Only while under way.
     ViewMark takeSlice(ViewFill& fill);
+    // Takes all of `fill` off, and `neverShown` line ends of newer text that
+    // were dropped before they reached the view, as a trim that ends at once,
+    // with what a trim under way had removed.
+    void takeAll(ViewFill& fill, size_t neverShown);
     // The lines removed by trims that ended since the last call.
     size_t takeEndedTrimLines();
 

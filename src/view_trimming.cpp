@@ -68,6 +68,14 @@ bool BoundedView::cutSlice()
     return true;
 }
 
+void BoundedView::cutAll(size_t neverShown)
+{
+    const long end = m_view.GetLastPosition();
+    if (end > 0)
+        removeOldestKeepingPlace(m_view, end);
+    m_trim.takeAll(m_fill, neverShown);
+}
+
 void BoundedView::cutOneSlice()
 {
     removeOldestKeepingPlace(m_view, m_trim.takeSlice(m_fill).position);

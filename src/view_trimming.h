@@ -23,6 +23,11 @@ public:
     void append(const BlockText& shown);
     // Removes one slice of a trim under way; false if there is none.
     bool cutSlice();
+    // Removes all the view holds, as a trim that also counts `neverShown`
+    // line ends of newer text that were cut before they reached the view.
+    void cutAll(size_t neverShown);
+    const ViewFill& fill() const { return m_fill; }
+    const ViewLimits& limits() const { return m_limits; }
     bool trimming() const { return m_trim.underWay(); }
     size_t takeEndedTrimLines() { return m_trim.takeEndedTrimLines(); }
     bool endsWithLineEnd() const { return m_fill.endsWithLineEnd; }

@@ -149,13 +149,14 @@ bool tabPoint(wxNotebook* notebook, int page, wxPoint& point)
 }
 }  // namespace
 
-// What a flood showed: when it began and ended, the timer ticks meanwhile
+// What a flood showed: when it began and ended, and when every page held all
+// of it (a hidden page may be given its text later), the timer ticks meanwhile
 // and the longest wait between them, over the whole flood and once the views
 // were being cut, and when the click on the ZVEI tab was made and took
 // effect, and how much of the flood was shown by then.
 struct FloodFigures
 {
-    Clock::time_point began, ended, clickedAt, switchedAt;
+    Clock::time_point began, ended, settled, clickedAt, switchedAt;
     double longestGapMs = 0;
     double longestGapTrimmingMs = 0;  // from the first tick that found a view cut on
     size_t ticksDuringFlood = 0;
@@ -163,6 +164,7 @@ struct FloodFigures
     long shownAtSwitch = 0;
 
     double floodMs() const { return millisecondsBetween(began, ended); }
+    double settledMs() const { return millisecondsBetween(began, settled); }
     double clickMs() const { return switchedAt == Clock::time_point() ? -1 : millisecondsBetween(clickedAt, switchedAt); }
 };
 
@@ -171,17 +173,19 @@ class FloodTest : public WindowTest
 protected:
     // Sends `flood` from `source` and runs the operator's own event loop,
     // watched by a 10 ms timer, until its last line is shown or `limit` has
-    // passed; on its first block, clicks the ZVEI tab. `limits` are the views'.
+    // passed, and then until every page holds all of it; on its first block,
+    // clicks the ZVEI tab. `limits` are the views'.
     FloodFigures runFlood(const Flood& flood, LoopbackServer& source,
                           std::chrono::minutes limit = std::chrono::minutes(4),
                           const ViewLimits& alarmLimits = kAlarmViewLimits,
                           const ViewLimits& logLimits = kLogViewLimits);
     void print(const Flood& flood, const FloodFigures& figures, size_t limitsDividedBy = 1)
     {
-        std::printf("flood of %zu lines, limits divided by %zu, shown in %.0f ms; longest gap between timer ticks "
+        std::printf("flood of %zu lines, limits divided by %zu, shown in %.0f ms, on every page in %.0f ms; "
+                    "longest gap between timer ticks "
                     "%.0f ms, %.0f ms once the views were cut (%zu ticks found a cut); click to page switch %.0f ms; "
                     "%zu ticks during the flood; at the end:%s\n",
-                    flood.lines, limitsDividedBy, figures.floodMs(), figures.longestGapMs,
+                    flood.lines, limitsDividedBy, figures.floodMs(), figures.settledMs(), figures.longestGapMs,
                     figures.longestGapTrimmingMs, figures.cutTicks, figures.clickMs(), figures.ticksDuringFlood,
                     viewFills(window).c_str());
         std::fflush(stdout);
@@ -257,12 +261,19 @@ FloodFigures FloodTest::runFlood(const Flood& flood, LoopbackServer& source, std
     };
     for (wxTextCtrl* view : alarmViews)
         view->Bind(wxEVT_TEXT, onShown);
+    const auto noteEnd = [&] {
+        if (figures.began == Clock::time_point() || figures.settled != Clock::time_point())
+            return;
+        if (figures.ended == Clock::time_point() && floodEndShown(window))
+            figures.ended = Clock::now();
+        if (figures.ended == Clock::time_point() || !window->allTextShown())
+            return;
+        figures.settled = Clock::now();
+        loop.Exit();
+    };
     const auto onLogShown = [&](wxCommandEvent& event) {
         event.Skip();
-        if (figures.began == Clock::time_point() || figures.ended != Clock::time_point() || !floodEndShown(window))
-            return;
-        figures.ended = Clock::now();
-        loop.Exit();
+        noteEnd();
     };
     window->m_logText->Bind(wxEVT_TEXT, onLogShown);
     const auto onSwitched = [&](wxBookCtrlEvent& event) {
@@ -291,6 +302,7 @@ FloodFigures FloodTest::runFlood(const Flood& flood, LoopbackServer& source, std
         lastTick = now;
         if (figures.began != Clock::time_point() && figures.ended == Clock::time_point())
             ++figures.ticksDuringFlood;
+        noteEnd();
     });
     wxTimer deadline(&owner);
     deadline.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
@@ -304,8 +316,8 @@ FloodFigures FloodTest::runFlood(const Flood& flood, LoopbackServer& source, std
         EXPECT_TRUE(view->Unbind(wxEVT_TEXT, onShown));
     EXPECT_TRUE(window->m_logText->Unbind(wxEVT_TEXT, onLogShown));
     EXPECT_TRUE(notebook->Unbind(wxEVT_NOTEBOOK_PAGE_CHANGED, onSwitched));
-    if (figures.ended != Clock::time_point())
-        noteGap(figures.ended);
+    if (figures.settled != Clock::time_point())
+        noteGap(figures.settled);
     return figures;
 }
 
@@ -320,7 +332,7 @@ TEST_F(FloodTest, TimersTickAndATabClickSwitchesThePageWhileLinesPourIn)
     // their turns between the reads, whatever the machine.
     const Flood flood = makeFlood(40000);
     const FloodFigures figures = runFlood(flood, server);
-    ASSERT_NE(figures.ended, Clock::time_point()) << "the flood was not shown within 4 minutes";
+    ASSERT_NE(figures.settled, Clock::time_point()) << "the flood was not shown within 4 minutes";
     print(flood, figures);
     // Handling one read's some 1,300 alarms takes longer than the timer's
     // 10 ms, so a timer that keeps its turn ticks after nearly every read.
@@ -346,7 +358,7 @@ TEST_F(FloodTest, DISABLED_Burst)
     LoopbackServer source(0, limit + std::chrono::minutes(1));
     const FloodFigures figures = runFlood(flood, source, limit, dividedBy(kAlarmViewLimits, divisor),
                                           dividedBy(kLogViewLimits, divisor));
-    ASSERT_NE(figures.ended, Clock::time_point()) << "the burst was not shown within an hour";
+    ASSERT_NE(figures.settled, Clock::time_point()) << "the burst was not shown within an hour";
     print(flood, figures, divisor);
     expectEveryLineShown(flood, figures.cutTicks > 0);
 }
@@ -359,6 +371,7 @@ TEST_F(FloodTest, AFloodThatEndsInALostConnectionIsShownWholeBeforeTheLoss)
     server.send(flood.wire);
     server.close();
     expectLossReportedOnce(wxString(kFloodEnd) + "\n" + kLostNote);
+    ASSERT_TRUE(waitUntil([this] { return window->allTextShown(); }));
     expectEveryLineShown(flood);
 }
 
@@ -367,7 +380,9 @@ TEST_F(FloodTest, TheWindowClosesCleanlyInTheMiddleOfAFlood)
     const Flood flood = makeFlood(40000);
     openConnected();
     server.send(flood.wire);
-    ASSERT_TRUE(waitUntil([this] { return window->m_zveiText->GetLastPosition() > 0; }));
+    // Text the window holds for a hidden page is on its way too.
+    ASSERT_TRUE(
+        waitUntil([this] { return window->m_zveiText->GetLastPosition() > 0 || !window->allTextShown(); }));
     EXPECT_LT(window->m_pocsagText->GetLastPosition(), flood.end[2]) << "the flood was over before the window closed";
     // What is still due for the window must not reach it once it is gone.
     closeWindow();

@@ -359,6 +359,66 @@ TEST(BlockText, GivesUpItsOldestWholeBlocksThatFitAndAtLeastOne)
     EXPECT_TRUE(blocks.takeFront(100).empty());
 }
 
+namespace
+{
+// Blocks of 2, 3 and 1 lines (5, 8 and 4 characters), kept within limits.
+struct DropCase : NamedCase
+{
+    size_t lineEnds;
+    size_t chars;
+    const char* kept;
+    size_t dropped;
+};
+
+const DropCase kDropCases[] = {
+    {"AllFit", 6, 20, "a\nbb\nc\ndd\nee\nfff\n", 0},
+    {"TheLineLimitCutsTheOldest", 4, 20, "c\ndd\nee\nfff\n", 2},
+    {"TheCharacterLimitCutsTheOldest", 6, 11, "fff\n", 5},
+    {"ABlockIsNeverSplit", 3, 20, "fff\n", 5},
+    {"TheNewestStaysPastBothLimits", 0, 0, "fff\n", 5},
+};
+}  // namespace
+
+class BlockDropTest : public testing::TestWithParam<DropCase>
+{};
+
+TEST_P(BlockDropTest, DropsTheOldestWholeBlocksBeyondTheKeptSize)
+{
+    const DropCase& c = GetParam();
+    BlockText blocks;
+    blocks.add("a\nbb\n");
+    blocks.add("c\ndd\nee\n");
+    blocks.add("fff\n");
+    EXPECT_EQ(blocks.lineEnds(), 6u);
+    EXPECT_EQ(blocks.dropOldestBeyond(c.lineEnds, c.chars), c.dropped);
+    EXPECT_EQ(blocks.text(), c.kept);
+    EXPECT_EQ(blocks.lineEnds(), 6 - c.dropped);
+    EXPECT_EQ(blocks.blockEnds().back(), blocks.text().length()) << "the block ends count from the new start";
+    // What is left still gives up whole blocks.
+    EXPECT_EQ(blocks.takeFront(0).lineEnds() + blocks.lineEnds(), 6 - c.dropped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockDropTest, testing::ValuesIn(kDropCases), caseName<DropCase>);
+
+TEST(ViewTrim, TakingAllCountsATrimUnderWayAndTheTextThatNeverCame)
+{
+    const ViewLimits limits = {100, 100000, 50, 50000};
+    ViewFill fill = filledView(101, 10, 10);
+    ViewTrim trim;
+    trim.startIfDue(fill, limits);
+    trim.takeSlice(fill);
+    ASSERT_TRUE(trim.underWay());
+    trim.takeAll(fill, 7);
+    EXPECT_FALSE(trim.underWay());
+    EXPECT_EQ(trim.takeEndedTrimLines(), 101u + 7u) << "every line that went, in one count";
+    EXPECT_EQ(fill.lineEnds, 0u);
+    EXPECT_EQ(fill.chars, 0u);
+    EXPECT_TRUE(fill.marks.empty());
+    EXPECT_TRUE(fill.endsWithLineEnd);
+    trim.takeAll(fill, 0);
+    EXPECT_EQ(trim.takeEndedTrimLines(), 0u) << "an empty view loses nothing";
+}
+
 TEST(AppendPace, FitsAsMuchTextAsTheLastAppendTookInTheTimeGiven)
 {
     using std::chrono::milliseconds;

@@ -4,6 +4,7 @@
 
 #include "window_fixture.h"
 
+#include "long_text_view.h"
 #include "view_table.h"
 #include "view_trimming.h"
 
@@ -162,6 +163,51 @@ TEST_P(OverflowingPageTest, KeepsTheNewestBlocksAndTheLogCountsWhatWent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OverflowingPageTest, testing::ValuesIn(overflowCases()), caseName<OverflowCase>);
+
+// Where a hidden page's view lays out all it is given, the text that a trim
+// would cut before the page is shown never reaches it.
+TEST_F(ViewTrimmingTest, AFloodToAHiddenPageKeepsItsNewestBlocksAndCountsWhatWent)
+{
+    openConnected();
+    const ViewLimits limits = {90, 1000000, 45, 1000000};
+    window->limitViews(limits, kLogViewLimits);
+    ASSERT_FALSE(window->m_zveiText->IsShownOnScreen());
+    long reached = 0;
+    long lastLength = 0;
+    const auto onChange = [&](wxCommandEvent& event) {
+        event.Skip();
+        const long length = window->m_zveiText->GetLastPosition();
+        reached += std::max(0L, length - lastLength);
+        lastLength = length;
+    };
+    window->m_zveiText->Bind(wxEVT_TEXT, onChange);
+    // Many full reads' worth.
+    const size_t alarms = 20000;
+    wxString all;
+    std::string lines;
+    for (size_t i = 0; i < alarms; ++i)
+    {
+        lines += "300:" + std::to_string(i) + ":b:c:d:\n";
+        all << zveiBlockOf(i);
+    }
+    server.send(lines + "205:ende\n");
+    ASSERT_TRUE(waitUntil([&] {
+        return window->allTextShown() && !window->trimmingViews() &&
+               window->m_logText->GetValue().Contains("205:ende\n");
+    }));
+    EXPECT_TRUE(window->m_zveiText->Unbind(wxEVT_TEXT, onChange));
+    expectNewestKept(window->m_zveiText->GetValue(), all, window->m_logText->GetValue(), "ZVEI", limits);
+    if (laysOutHiddenText())
+    {
+        EXPECT_LT(reached, static_cast<long>(all.length() / 10)) << "the view was given text cut before it was shown";
+    }
+
+    // Shown, it takes new blocks as ever.
+    window->m_notebook->SetSelection(1);
+    server.send("300:neu:b:c:d:\n");
+    const wxString newest = zveiBlockOf(alarms - 1) + "Zeit: neu, Kanal: b, Schleife: c, Typ: d\nText: 'Kein Text'\n\n";
+    EXPECT_TRUE(waitUntil([&] { return window->m_zveiText->GetValue().EndsWith(newest); }));
+}
 
 TEST_F(ViewTrimmingTest, ABlockPastThePagesLimitsStaysWhileTheOlderOnesGo)
 {
@@ -334,6 +380,8 @@ TEST_F(ViewTrimmingTest, GatheredTextShownOverManyTurnsComesInOrderAndDirectText
     for (wxTextCtrl*& view : views)
         view = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                               wxTE_MULTILINE | wxTE_READONLY);
+    // Shown, as the text of a hidden page may wait for its page.
+    frame->Show();
     wxTextCtrl& zvei = *views[0];
     wxTextCtrl& log = *views[3];
     {

@@ -35,6 +35,8 @@ struct FrontendProbe : frontend
     }
     // For tests that wait until the views have been cut to their kept size.
     bool trimmingViews() const { return m_views.trimming(); }
+    // For tests that wait until every view holds all it was given.
+    bool allTextShown() const { return m_views.allShown(); }
     // For tests that wait until the window knows that a screen reader runs.
     bool screenReaderRunning() const { return m_announcer.screenReaderRunning(); }
 };
