@@ -119,6 +119,10 @@ constexpr size_t kBytesOfTheLongestBlock =
 // and a note, in wide characters.
 constexpr size_t kBytesOfTheLongestLine =
     LineFramer::kMaxLineBytes * 3 / 2 + 2 * kMaxDisplayLines * kMostDisplayLineChars * sizeof(wxChar);
+// On Windows, a hidden alarm page's text may also wait in the program while
+// a flood lasts (ViewTable::showGatheredUntil): at most the view's kept size
+// beyond what its control holds, 60 MB a view in UTF-16. The figures above
+// are GTK's; the Windows edit control's own cost has not been measured.
 static_assert(3 * bytesAtBothLimits(kAlarmViewLimits) + bytesAtBothLimits(kLogViewLimits) +
                       4 * kBytesOfTheLongestBlock + kBytesOfTheLongestLine <=
                   kMostViewBytes,
