@@ -257,13 +257,22 @@ TEST_P(ViewTrimTest, CutsMarkByMarkToTheKeptSizeAndCountsTheLines)
 INSTANTIATE_TEST_SUITE_P(Cases, ViewTrimTest, testing::ValuesIn(kTrimCases),
                          caseName<TrimCase>);
 
-TEST(ViewTrim, ATrimThatIsUnderWayIsNotStartedAfresh)
+// A view one line past its limit of 100 lines, and a trim of it one slice in.
+struct TrimUnderWay : testing::Test
 {
     const ViewLimits limits = {100, 100000, 50, 50000};
     ViewFill fill = filledView(101, 10, 10);
     ViewTrim trim;
-    trim.startIfDue(fill, limits);
-    trim.takeSlice(fill);
+
+    void SetUp() override
+    {
+        trim.startIfDue(fill, limits);
+        trim.takeSlice(fill);
+    }
+};
+
+TEST_F(TrimUnderWay, IsNotStartedAfresh)
+{
     // More text comes before the next slice, past the limit again.
     fill = filledView(fill.lineEnds + 30, 10, 10);
     trim.startIfDue(fill, limits);
@@ -400,13 +409,8 @@ TEST_P(BlockDropTest, DropsTheOldestWholeBlocksBeyondTheKeptSize)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockDropTest, testing::ValuesIn(kDropCases), caseName<DropCase>);
 
-TEST(ViewTrim, TakingAllCountsATrimUnderWayAndTheTextThatNeverCame)
+TEST_F(TrimUnderWay, TakingAllCountsItAndTheTextThatNeverCame)
 {
-    const ViewLimits limits = {100, 100000, 50, 50000};
-    ViewFill fill = filledView(101, 10, 10);
-    ViewTrim trim;
-    trim.startIfDue(fill, limits);
-    trim.takeSlice(fill);
     ASSERT_TRUE(trim.underWay());
     trim.takeAll(fill, 7);
     EXPECT_FALSE(trim.underWay());
